@@ -1,0 +1,88 @@
+#!/usr/bin/env bash
+# Starts or stops one Wine test session: an Xvfb display, a throw-away WINEPREFIX copied from a prepared
+# template, and one persistent wineserver that every test process of the run shares.
+#   session.sh start <session-dir> <template-dir>
+#   session.sh stop  <session-dir>
+set -euo pipefail
+
+WINE_DIR=/usr/lib/wine
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+die() { echo "wine session: $*" >&2; exit 1; }
+
+start_xvfb() {
+  local session=$1 fdfile
+  fdfile=$session/display
+  rm -f "$fdfile"
+  # -displayfd lets Xvfb pick a free display and tell us which.
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >"$session/xvfb.log" 2>&1 &
+  echo $! >"$session/xvfb.pid"
+  for _ in $(seq 1 100); do
+    [ -s "$fdfile" ] && break
+    sleep 0.1
+  done
+  [ -s "$fdfile" ] || die "Xvfb did not start (see $session/xvfb.log)"
+  echo ":$(tr -d '[:space:]' <"$fdfile")"
+}
+
+reg_add() {
+  "$WINE_DIR/wine64" reg add "$1" /v "$2" /d "$3" /f >/dev/null 2>&1 </dev/null
+}
+
+make_template() {
+  local template=$1 stamp
+  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop 1"
+  if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
+    return
+  fi
+  rm -rf "$template"
+  mkdir -p "$template"
+  WINEPREFIX=$template "$WINE_DIR/wine64" wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+  # Wine's own fonts are not found from the package; without them System, MS Sans Serif and Helv are wrong.
+  cp /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/"
+  # Wine's virtual desktop: without a window manager every hide or destroy of a window costs seconds, and
+  # the desktop keeps the program's own exit status.
+  WINEPREFIX=$template reg_add 'HKCU\Software\Wine\Explorer' Desktop Default
+  WINEPREFIX=$template reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default 1024x768
+  WINEPREFIX=$template "$WINE_DIR/wineserver" -w </dev/null >/dev/null 2>&1
+  echo "$stamp" >"$template/.stamp"
+}
+
+start() {
+  local session=$1 template=$2 display
+  stop "$session" 2>/dev/null || true
+  mkdir -p "$session"
+  display=$(start_xvfb "$session")
+  export DISPLAY=$display
+  make_template "$template"
+  rm -rf "$session/prefix"
+  cp -a "$template" "$session/prefix"
+  export WINEPREFIX=$session/prefix
+  "$WINE_DIR/wineserver" -p </dev/null >/dev/null 2>&1
+  cat >"$session/env" <<ENV
+WINEPREFIX=$WINEPREFIX
+DISPLAY=$DISPLAY
+ENV
+  echo "wine session ready: WINEPREFIX=$WINEPREFIX DISPLAY=$DISPLAY"
+}
+
+stop() {
+  local session=$1
+  if [ -f "$session/env" ]; then
+    # shellcheck disable=SC1091
+    WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env") "$WINE_DIR/wineserver" -k 2>/dev/null || true
+    WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env") "$WINE_DIR/wineserver" -w 2>/dev/null || true
+    rm -f "$session/env"
+  fi
+  if [ -f "$session/xvfb.pid" ]; then
+    kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
+    rm -f "$session/xvfb.pid"
+  fi
+}
+
+case "${1:-}" in
+  start) [ $# -eq 3 ] || die "usage: session.sh start <session-dir> <template-dir>"; start "$2" "$3" ;;
+  stop) [ $# -eq 2 ] || die "usage: session.sh stop <session-dir>"; stop "$2"; echo "wine session stopped" ;;
+  *) die "usage: session.sh start|stop ..." ;;
+esac

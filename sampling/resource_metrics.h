@@ -1,0 +1,30 @@
+// The arithmetic that turns raw readings into amounts, percentages, the physical share and the alarm decision.
+#pragma once
+
+#include <cstdint>
+
+#include "sampling/resource_state.h"
+
+namespace galemetr {
+
+struct MonitorSettings;
+
+struct MemoryTotals {
+  std::int32_t PhysicalMemoryKB;
+  std::int32_t TotalMemoryKB;
+  std::int16_t PhysicalPercent;
+};
+
+std::int32_t ComputeSwapFileKB(std::uint32_t swapFilePages, std::uint16_t pageSize);
+MemoryTotals ComputeMemoryTotals(std::uint32_t baseMemoryKB, std::uint32_t extendedMemoryKB,
+                                 std::int32_t swapFileKB);
+std::int16_t ComputeMemoryPercent(std::int32_t freeMemoryKB, std::int32_t totalMemoryKB);
+// A heap size of 0 stands for 65536.
+std::int16_t ComputeHeapPercent(std::uint16_t freeBytes, std::uint16_t heapSize);
+std::int32_t ComputeBlockRemaining(std::uint32_t blockSize);
+std::int16_t ComputeBlockPercent(std::int32_t remaining);
+
+bool IsOverThreshold(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings);
+bool EvaluateAlarm(const ResourceState& state, const MonitorSettings& settings);
+
+}  // namespace galemetr

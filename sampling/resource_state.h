@@ -1,0 +1,76 @@
+// The five watched resources and the one record of readings, figures, discovery results and sampler flags.
+#pragma once
+
+#include <cstdint>
+
+namespace galemetr {
+
+// The order is the order of the history series, the main window's rows and read-outs and the icon's tie-break.
+enum class ResourceKind : int { Memory = 0, Gdi = 1, User = 2, Menu = 3, String = 4 };
+
+inline constexpr int kResourceKindCount = 5;
+
+inline constexpr ResourceKind kAllResourceKinds[kResourceKindCount] = {
+    ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User, ResourceKind::Menu, ResourceKind::String};
+
+struct Rgb {
+  std::uint8_t red;
+  std::uint8_t green;
+  std::uint8_t blue;
+  friend constexpr bool operator==(Rgb, Rgb) = default;
+};
+
+// The colour of a resource's bar, its history line and its figure's patch in the icon.
+constexpr Rgb ResourceColour(ResourceKind kind) {
+  constexpr Rgb kColours[kResourceKindCount] = {
+      {255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {255, 0, 255}};
+  return kColours[static_cast<int>(kind)];
+}
+
+// The part of the memory bar beyond physical memory.
+inline constexpr Rgb kVirtualMemoryColour = {255, 127, 127};
+
+// Flags are 16-bit integers where any non-zero value counts as set.
+using Flag16 = std::uint16_t;
+// A 16-bit global memory handle of the global heap.
+using Handle16 = std::uint16_t;
+
+// Every field is zero at program start. Memory sizes are 32-bit so that a modern host's figures fit; for the
+// sizes a Windows 3.x CMOS can report, the results are those of 16-bit fields.
+struct ResourceState {
+  std::int32_t TotalMemoryKB = 0;
+  std::int32_t FreeMemoryKB = 0;
+  std::int32_t GdiFreeBytes = 0;
+  std::int32_t UserFreeBytes = 0;
+  std::int32_t MenuHeapRemaining = 0;
+  std::int32_t StringHeapRemaining = 0;
+
+  std::int16_t MemoryPercent = 0;
+  std::int16_t PhysicalPercent = 0;
+  std::int16_t GdiPercent = 0;
+  std::int16_t UserPercent = 0;
+  std::int16_t MenuPercent = 0;
+  std::int16_t StringPercent = 0;
+
+  std::uint32_t BaseMemoryKB = 0;
+  std::uint32_t ExtendedMemoryKB = 0;
+  std::int32_t SwapFileKB = 0;
+  std::int32_t PhysicalMemoryKB = 0;
+
+  Flag16 IsWin31 = 0;
+  Handle16 MenuHeapHandle = 0;
+  Handle16 StringHeapHandle = 0;
+  Flag16 HeapsFound = 0;
+
+  Flag16 AlarmActive = 0;
+  std::uint16_t LogoFrame = 0;
+  Flag16 ForceSample = 0;
+  Flag16 DiscoveryPending = 0;
+  std::uint32_t LastSampleTick = 0;
+  std::uint32_t LastRaiseTick = 0;
+};
+
+// The program-wide instance.
+extern ResourceState TheResourceState;
+
+}  // namespace galemetr

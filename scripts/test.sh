@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up the machine, builds both trees and runs every test: the native core tests, then the Windows
+# tests under Wine in Xvfb. Exits non-zero when anything fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+
+"$top/scripts/setup-machine.sh"
+"$top/scripts/build.sh"
+
+# Prints each GoogleTest runner's own summary from the log of the ctest run just made.
+print_summaries() {
+  grep -h -E '^\[(==========|  PASSED  |  FAILED  )\]' "$1/Testing/Temporary/LastTest.log" || true
+}
+
+status=0
+echo "== native tests"
+ctest --test-dir "$top/build/native" --output-on-failure -j "$(nproc)" || status=1
+print_summaries "$top/build/native"
+echo "== Windows tests under Wine"
+ctest --test-dir "$top/build/win" --output-on-failure || status=1
+print_summaries "$top/build/win"
+exit $status

@@ -1,0 +1,84 @@
+// The settings record, its ten keys with their defaults, and their load and save through the profile file.
+#include "settings/monitor_settings.h"
+
+#include <array>
+#include <charconv>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+#include "settings/profile_text.h"
+#include "settings/settings_file.h"
+
+namespace galemetr {
+
+MonitorSettings TheMonitorSettings;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kSectionName = "GaleMetr";
+
+struct SettingKey {
+  std::string_view key;
+  std::uint16_t defaultValue;
+  std::int16_t MonitorSettings::*field;
+};
+
+// The one key table, in the order the keys are read and written.
+constexpr std::array<SettingKey, 10> kSettingKeys{{
+    {"Alarm Enabled", 1, &MonitorSettings::AlarmEnabled},
+    {"Start Iconic", 1, &MonitorSettings::StartIconic},
+    {"Float on Top", 1, &MonitorSettings::FloatOnTop},
+    {"Wave Logo", 1, &MonitorSettings::WaveLogo},
+    {"Test Seconds", 2, &MonitorSettings::TestSeconds},
+    {"Global Memory Alarm", 300, &MonitorSettings::GlobalMemoryAlarm},
+    {"User Heap Alarm %", 80, &MonitorSettings::UserHeapAlarm},
+    {"GDI Heap Alarm %", 80, &MonitorSettings::GdiHeapAlarm},
+    {"Menu Heap Alarm %", 80, &MonitorSettings::MenuHeapAlarm},
+    {"String Heap Alarm %", 80, &MonitorSettings::StringHeapAlarm},
+}};
+
+// The field's decimal text, with a leading minus sign for a negative value.
+std::string DecimalText(std::int16_t value) {
+  char digits[8];
+  const std::to_chars_result result = std::to_chars(digits, digits + sizeof digits, value);
+  return std::string(digits, result.ptr);
+}
+
+// A file that is there but cannot be read must not be replaced by one holding only our ten keys.
+bool SomethingIsThere(const fs::path& file) {
+  std::error_code error;
+  return fs::status(file, error).type() != fs::file_type::not_found;
+}
+
+}  // namespace
+
+void LoadSettings(MonitorSettings& settings, const fs::path& file) {
+  const std::string text = ReadWholeFile(file).value_or(std::string());
+  for (const SettingKey& entry : kSettingKeys) {
+    const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
+    settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
+  }
+  SaveSettings(settings, file);
+}
+
+void SaveSettings(const MonitorSettings& settings, const fs::path& file) {
+  try {
+    std::optional<std::string> text = ReadWholeFile(file);
+    if (!text) {
+      if (SomethingIsThere(file)) return;
+      text.emplace();
+    }
+    for (const SettingKey& entry : kSettingKeys) {
+      WriteProfileString(*text, kSectionName, entry.key, DecimalText(settings.*entry.field));
+    }
+    WriteFileAtomically(file, *text);
+  } catch (...) {
+    // A save that cannot be made goes unnoticed; the values in memory stay in force.
+  }
+}
+
+}  // namespace galemetr

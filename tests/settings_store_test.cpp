@@ -1,0 +1,374 @@
+// The settings store on real files: first start, normalising write-back, files kept byte for byte, failed saves.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/monitor_settings.h"
+#include "settings/settings_file.h"
+
+namespace galemetr {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::string_literals;
+
+// The ten lines of a first start, in write order, each with its key for the cases below.
+struct DefaultLine {
+  std::string key;
+  std::string line;
+};
+const std::vector<DefaultLine> kDefaultLines = {
+    {"Alarm Enabled", "Alarm Enabled=1\r\n"},
+    {"Start Iconic", "Start Iconic=1\r\n"},
+    {"Float on Top", "Float on Top=1\r\n"},
+    {"Wave Logo", "Wave Logo=1\r\n"},
+    {"Test Seconds", "Test Seconds=2\r\n"},
+    {"Global Memory Alarm", "Global Memory Alarm=300\r\n"},
+    {"User Heap Alarm %", "User Heap Alarm %=80\r\n"},
+    {"GDI Heap Alarm %", "GDI Heap Alarm %=80\r\n"},
+    {"Menu Heap Alarm %", "Menu Heap Alarm %=80\r\n"},
+    {"String Heap Alarm %", "String Heap Alarm %=80\r\n"},
+};
+
+// The default lines other than `key`'s, in write order, as the store appends them.
+std::string DefaultLinesExcept(const std::string& key) {
+  std::string lines;
+  for (const DefaultLine& entry : kDefaultLines) {
+    if (entry.key != key) lines += entry.line;
+  }
+  return lines;
+}
+
+MonitorSettings Defaults() {
+  MonitorSettings s;
+  s.TestSeconds = 2;
+  s.GlobalMemoryAlarm = 300;
+  s.UserHeapAlarm = s.GdiHeapAlarm = s.MenuHeapAlarm = s.StringHeapAlarm = 80;
+  s.AlarmEnabled = s.StartIconic = s.FloatOnTop = s.WaveLogo = 1;
+  return s;
+}
+
+void ExpectSameSettings(const MonitorSettings& actual, const MonitorSettings& expected) {
+  EXPECT_EQ(actual.TestSeconds, expected.TestSeconds);
+  EXPECT_EQ(actual.GlobalMemoryAlarm, expected.GlobalMemoryAlarm);
+  EXPECT_EQ(actual.UserHeapAlarm, expected.UserHeapAlarm);
+  EXPECT_EQ(actual.GdiHeapAlarm, expected.GdiHeapAlarm);
+  EXPECT_EQ(actual.MenuHeapAlarm, expected.MenuHeapAlarm);
+  EXPECT_EQ(actual.StringHeapAlarm, expected.StringHeapAlarm);
+  EXPECT_EQ(actual.AlarmEnabled, expected.AlarmEnabled);
+  EXPECT_EQ(actual.StartIconic, expected.StartIconic);
+  EXPECT_EQ(actual.FloatOnTop, expected.FloatOnTop);
+  EXPECT_EQ(actual.WaveLogo, expected.WaveLogo);
+}
+
+// Each test gets its own empty folder, removed afterwards.
+class SettingsStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "galemetr-"s + info->test_suite_name() + "-" + info->name() + "-" + std::to_string(getpid());
+    std::replace(name.begin(), name.end(), '/', '_');
+    folder_ = fs::temp_directory_path() / name;
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  const fs::path& Folder() const { return folder_; }
+  fs::path Ini() const { return folder_ / "GUSTVANE.INI"; }
+
+  static void WriteBytes(const fs::path& file, const std::string& bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    ASSERT_TRUE(out.good()) << file;
+  }
+  static std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  std::vector<std::string> FolderNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // Loads from a file holding `before` and returns what the file holds afterwards.
+  std::string LoadFrom(const std::string& before, MonitorSettings& settings) {
+    WriteBytes(Ini(), before);
+    LoadSettings(settings, Ini());
+    return ReadBytes(Ini());
+  }
+
+ private:
+  fs::path folder_;
+};
+
+TEST_F(SettingsStoreTest, FirstStartCreatesFolderAndFileWithTheDefaultsInWriteOrder) {
+  const fs::path ini = Folder() / "GaleMetr" / "GUSTVANE.INI";
+  MonitorSettings settings;
+  LoadSettings(settings, ini);
+  ExpectSameSettings(settings, Defaults());
+  EXPECT_EQ(ReadBytes(ini), "[GaleMetr]\r\n" + DefaultLinesExcept(""));
+  EXPECT_EQ(std::distance(fs::directory_iterator(ini.parent_path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(SettingsStoreTest, LoneTestSecondsIsRewrittenInPlaceAndTheOtherNineFollowIt) {
+  MonitorSettings settings;
+  const std::string after = LoadFrom("[GaleMetr]\r\nTest Seconds=10\r\n", settings);
+  MonitorSettings expected = Defaults();
+  expected.TestSeconds = 10;
+  ExpectSameSettings(settings, expected);
+  EXPECT_EQ(after, "[GaleMetr]\r\nTest Seconds=10\r\n" + DefaultLinesExcept("Test Seconds"));
+}
+
+struct ValueCase {
+  const char* name;
+  std::string key;
+  std::int16_t MonitorSettings::*field;
+  std::string text;
+  std::int16_t expected;
+  std::string written;
+};
+
+TEST_F(SettingsStoreTest, ValuesAreReadAsLeadingDigitsStoredIn16BitsAndWrittenBackNormalised) {
+  const ValueCase cases[] = {
+      {"trailing junk and leading zero", "Test Seconds", &MonitorSettings::TestSeconds, "05abc", 5, "5"},
+      {"negative number", "Global Memory Alarm", &MonitorSettings::GlobalMemoryAlarm, "-100", 0, "0"},
+      {"word", "Alarm Enabled", &MonitorSettings::AlarmEnabled, "yes", 0, "0"},
+      {"zero interval kept", "Test Seconds", &MonitorSettings::TestSeconds, "0", 0, "0"},
+      {"interval out of dialog range kept", "Test Seconds", &MonitorSettings::TestSeconds, "500", 500, "500"},
+      {"empty value", "Wave Logo", &MonitorSettings::WaveLogo, "", 0, "0"},
+      {"on/off other than 1 kept", "Start Iconic", &MonitorSettings::StartIconic, "7", 7, "7"},
+      {"largest positive", "Float on Top", &MonitorSettings::FloatOnTop, "32767", 32767, "32767"},
+      {"32768 becomes negative", "Float on Top", &MonitorSettings::FloatOnTop, "32768", -32768, "-32768"},
+      {"40000 becomes -25536", "Global Memory Alarm", &MonitorSettings::GlobalMemoryAlarm, "40000", -25536,
+       "-25536"},
+      {"65536 wraps to 0", "User Heap Alarm %", &MonitorSettings::UserHeapAlarm, "65536", 0, "0"},
+      {"70000 keeps its low 16 bits", "GDI Heap Alarm %", &MonitorSettings::GdiHeapAlarm, "70000", 4464, "4464"},
+      {"5000 nines", "Menu Heap Alarm %", &MonitorSettings::MenuHeapAlarm, std::string(5000, '9'), -1, "-1"},
+      {"2^16 then more zeros", "String Heap Alarm %", &MonitorSettings::StringHeapAlarm, "6553600000", 0, "0"},
+  };
+  for (const ValueCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorSettings settings;
+    const std::string after = LoadFrom("[GaleMetr]\r\n" + c.key + "=" + c.text + "\r\n", settings);
+    MonitorSettings expected = Defaults();
+    expected.*c.field = c.expected;
+    ExpectSameSettings(settings, expected);
+    EXPECT_EQ(after, "[GaleMetr]\r\n" + c.key + "=" + c.written + "\r\n" + DefaultLinesExcept(c.key));
+  }
+}
+
+TEST_F(SettingsStoreTest, NamesInOtherCaseAreReplacedInPlaceAndEverythingElseSurvives) {
+  const std::string head =
+      "; written by hand\r\n"
+      "\r\n"
+      "[Display]\r\n"
+      "Test Seconds=99\r\n"
+      "\r\n";
+  const std::string tail =
+      "\r\n"
+      "[Other]\r\n"
+      "Wave Logo=0\r\n";
+  MonitorSettings settings;
+  const std::string after = LoadFrom(head +
+                                         "  [ galemetr ]\r\n"
+                                         "ALARM ENABLED = 0\r\n"
+                                         "; the interval\r\n"
+                                         "  test seconds\t= 007 \r\n"
+                                         "Unrelated=keep me\r\n" +
+                                         tail,
+                                     settings);
+  MonitorSettings expected = Defaults();
+  expected.AlarmEnabled = 0;
+  expected.TestSeconds = 7;
+  ExpectSameSettings(settings, expected);
+  std::string appended = DefaultLinesExcept("Alarm Enabled");
+  appended.erase(appended.find("Test Seconds=2\r\n"), 16);
+  EXPECT_EQ(after, head +
+                       "  [ galemetr ]\r\n"
+                       "ALARM ENABLED=0\r\n"
+                       "; the interval\r\n"
+                       "test seconds=7\r\n"
+                       "Unrelated=keep me\r\n" +
+                       appended + tail);
+}
+
+struct LineEndCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+TEST_F(SettingsStoreTest, TheFilesLineEndsAreKept) {
+  std::string lfDefaults = DefaultLinesExcept("Test Seconds");
+  for (auto at = lfDefaults.find("\r\n"); at != std::string::npos; at = lfDefaults.find("\r\n", at)) {
+    lfDefaults.erase(at, 1);
+  }
+  const LineEndCase cases[] = {
+      {"LF stays LF", "[GaleMetr]\nTest Seconds=3\n", "[GaleMetr]\nTest Seconds=3\n" + lfDefaults},
+      {"CR LF stays CR LF", "[GaleMetr]\r\nTest Seconds=3\r\n",
+       "[GaleMetr]\r\nTest Seconds=3\r\n" + DefaultLinesExcept("Test Seconds")},
+      {"no final line end in our section", "[GaleMetr]\r\nTest Seconds=3",
+       "[GaleMetr]\r\nTest Seconds=3\r\n" + DefaultLinesExcept("Test Seconds")},
+      {"no final line end in another section", "[GaleMetr]\nTest Seconds=3\n[Other]\nX=1",
+       "[GaleMetr]\nTest Seconds=3\n" + lfDefaults + "[Other]\nX=1"},
+      {"no line end at all", "; note", "; note\r\n[GaleMetr]\r\n" + DefaultLinesExcept("")},
+  };
+  for (const LineEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorSettings settings;
+    EXPECT_EQ(LoadFrom(c.before, settings), c.after);
+  }
+}
+
+TEST_F(SettingsStoreTest, SaveKeepsAnotherProgramsEditsButOverwritesTheTenKeys) {
+  MonitorSettings settings;
+  LoadFrom("[GaleMetr]\r\nTest Seconds=10\r\n", settings);
+  const std::string edited = "[Extra]\r\nName=Value\r\n\r\n[GaleMetr]\r\nTest Seconds=45\r\nWave Logo=0\r\n" +
+                             DefaultLinesExcept("Test Seconds") + "Added=1\r\n";
+  WriteBytes(Ini(), edited);
+  settings.GdiHeapAlarm = -5;  // as the Options dialog might store before saving
+  SaveSettings(settings, Ini());
+  std::string expected = edited;
+  expected.replace(expected.find("Test Seconds=45"), 15, "Test Seconds=10");
+  expected.replace(expected.find("Wave Logo=0"), 11, "Wave Logo=1");
+  expected.replace(expected.find("GDI Heap Alarm %=80"), 19, "GDI Heap Alarm %=-5");
+  EXPECT_EQ(ReadBytes(Ini()), expected);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+TEST_F(SettingsStoreTest, AReadOnlyFileIsReadButLeftUnchanged) {
+  const std::string before = "[GaleMetr]\r\nTest Seconds=05\r\n";
+  WriteBytes(Ini(), before);
+  fs::permissions(Ini(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  EXPECT_EQ(settings.TestSeconds, 5);
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_FALSE(WriteFileAtomically(Ini(), "new"));
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+TEST_F(SettingsStoreTest, TheOldFilesPermissionsAreKeptOnTheNewFile) {
+  using fs::perms;
+  const mode_t savedMask = umask(022);  // would narrow any group or others write permission
+  for (const perms mode : {perms::owner_read | perms::owner_write | perms::group_write,
+                           perms::owner_read | perms::owner_write | perms::group_read | perms::group_write |
+                               perms::others_read | perms::others_write}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    WriteBytes(Ini(), "[GaleMetr]\r\n");
+    fs::permissions(Ini(), mode);
+    ASSERT_TRUE(WriteFileAtomically(Ini(), "new"));
+    EXPECT_EQ(ReadBytes(Ini()), "new");
+    EXPECT_EQ(fs::status(Ini()).permissions(), mode);
+  }
+  umask(savedMask);
+}
+
+TEST_F(SettingsStoreTest, AFolderWhereTheNewFileMustGoLeavesTheOldFileIntact) {
+  const std::string before = "[GaleMetr]\r\nTest Seconds=9\r\n";
+  WriteBytes(Ini(), before);
+  fs::create_directory(Folder() / "GUSTVANE.INI.new");
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  EXPECT_EQ(settings.TestSeconds, 9);
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "GUSTVANE.INI.new"}));
+}
+
+TEST_F(SettingsStoreTest, AFailedRenameRemovesTheNewFile) {
+  fs::create_directory(Ini());  // a file cannot replace a folder
+  EXPECT_FALSE(WriteFileAtomically(Ini(), "new"));
+  EXPECT_TRUE(fs::is_directory(Ini()));
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+// Runs `work` in a child process and returns its exit status, or -1 when it did not exit normally.
+template <typename Work>
+int RunInChild(Work work) {
+  const pid_t child = fork();
+  if (child == 0) _exit(work());
+  int status = 0;
+  if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TEST_F(SettingsStoreTest, AWriteFailingHalfwayLeavesTheOldFileAndNoNewFile) {
+  const std::string before = "[GaleMetr]\r\nTest Seconds=9\r\n";
+  WriteBytes(Ini(), before);
+  const fs::path ini = Ini();
+  const int status = RunInChild([&ini] {
+    signal(SIGXFSZ, SIG_IGN);  // so that writing past the limit fails with EFBIG instead of killing us
+    const rlimit limit{16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    MonitorSettings settings;
+    LoadSettings(settings, ini);
+    if (settings.TestSeconds != 9) return 3;
+    return WriteFileAtomically(ini, std::string(100, 'x')) ? 4 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNotReplaced) {
+  const std::string before = "[Other]\r\nKeep=me\r\n";
+  WriteBytes(Ini(), before);
+  // Writable but not readable by its owner or by others; the folder open to all.
+  fs::permissions(Ini(), fs::perms::owner_write | fs::perms::others_write);
+  fs::permissions(Folder(), fs::perms::all);
+  const fs::path ini = Ini();
+  const int status = RunInChild([&ini] {
+    const uid_t nobody = 65534;
+    if (geteuid() == 0 && setuid(nobody) != 0) return 2;
+    if (ReadWholeFile(ini)) return 3;  // the file must really be unreadable here
+    MonitorSettings settings;
+    LoadSettings(settings, ini);
+    return settings.TestSeconds == 2 ? 0 : 4;
+  });
+  EXPECT_EQ(status, 0);
+  fs::permissions(Ini(), fs::perms::owner_read, fs::perm_options::add);
+  EXPECT_EQ(ReadBytes(Ini()), before);
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+TEST_F(SettingsStoreTest, JunkInTheFileIsReadWithoutHarmAndKept) {
+  const std::string megabytes(3 * 1024 * 1024, 'j');
+  std::string manyLines;
+  for (int i = 0; i < 50000; ++i) manyLines += "Key" + std::to_string(i) + "=some value of forty bytes\r\n";
+  const std::string head = "[Junk]\r\n\0bin\0ary\0\r\n"s + megabytes + "\r\n" + manyLines + "[GaleMetr]\r\n";
+  const std::string middle = "Test Seconds\r\n"s + megabytes + "\r\n\0\r\n"s;
+  const std::string tail = "\r\n[After]\r\n"s + manyLines;
+  const std::string before = head + "Wave Logo=0\0junk\r\n"s + middle + "Global Memory Alarm=" +
+                             std::string(4000, '9') + "\r\n" + tail;
+  ASSERT_GT(before.size(), 5u * 1024 * 1024);
+
+  MonitorSettings settings;
+  const std::string after = LoadFrom(before, settings);
+  MonitorSettings expected = Defaults();
+  expected.WaveLogo = 0;
+  expected.GlobalMemoryAlarm = -1;
+  ExpectSameSettings(settings, expected);
+
+  std::string appended = DefaultLinesExcept("Wave Logo");
+  appended.erase(appended.find("Global Memory Alarm=300\r\n"), 25);
+  EXPECT_TRUE(after == head + "Wave Logo=0\r\n" + middle + "Global Memory Alarm=-1\r\n" + appended + tail)
+      << "the file after the save differs; its size is " << after.size();
+}
+
+}  // namespace
+}  // namespace galemetr
