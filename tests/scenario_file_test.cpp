@@ -1,0 +1,411 @@
+// Tests of the scenario reader: the shipped scenarios, every setting, the refusals and a fuzz run.
+#include "sampling/scenario_file.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "sampling/monitor_view.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_metrics.h"
+#include "settings/monitor_settings.h"
+
+namespace galemetr {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingView final : public MonitorView {
+ public:
+  std::vector<std::string> messages;
+  void RepaintRect(const Rect16&) override {}
+  void SetReadout(ResourceKind, std::int32_t) override {}
+  void Beep() override {}
+  bool IsMinimised() override { return false; }
+  void Raise() override {}
+  void ShowErrorMessage(std::string_view text, MessageIcon) override { messages.emplace_back(text); }
+};
+
+fs::path ScenarioFolder() {
+  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
+  return fs::path(source != nullptr ? source : ".") / "scenarios";
+}
+
+FakeMachine LoadShipped(const std::string& name) {
+  const ScenarioResult result = LoadScenarioFile(ScenarioFolder() / name);
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  return result.machine.value_or(FakeMachine{});
+}
+
+std::string ReadText(const fs::path& file) {
+  std::ifstream stream(file, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>());
+}
+
+MonitorSettings DefaultThresholds() {
+  MonitorSettings settings;
+  settings.GlobalMemoryAlarm = 300;
+  settings.GdiHeapAlarm = 80;
+  settings.UserHeapAlarm = 80;
+  settings.MenuHeapAlarm = 80;
+  settings.StringHeapAlarm = 80;
+  return settings;
+}
+
+// --- The shipped scenarios -----------------------------------------------------------------------------------
+
+TEST(ShippedScenarioTest, EachDescribesTheMachineItIsNamedFor) {
+  struct Case {
+    const char* file;
+    Flag16 isWin31;
+    Flag16 heapsFound;
+    std::size_t messages;
+    std::uint32_t baseKB;
+    std::int32_t swapFileKB;
+  };
+  const Case cases[] = {{"win31-heaps-found.scn", 1, 1, 0, 640, 8192},
+                        {"win31-heaps-missing.scn", 1, 0, 1, 640, 4096},
+                        {"win30-standard.scn", 0, 0, 0, 640, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    FakeProbe probe(LoadShipped(c.file));
+    ResourceState state;
+    CountingView view;
+    DetectWindowsVersion(state, probe);
+    DiscoverMemorySizes(state, probe);
+    if (state.IsWin31 != 0) FindUserHeaps(state, probe, TheGlobalEntry, view);
+
+    EXPECT_EQ(state.IsWin31, c.isWin31);
+    EXPECT_EQ(state.HeapsFound, c.heapsFound);
+    EXPECT_EQ(view.messages.size(), c.messages);
+    EXPECT_EQ(state.BaseMemoryKB, c.baseKB);
+    EXPECT_EQ(state.SwapFileKB, c.swapFileKB);
+  }
+}
+
+// Samples the scenario's whole timeline with the default thresholds: the alarms come one after another
+// until all five stand, and are all gone at the end.
+TEST(ShippedScenarioTest, HeapsFoundLoadRisesUntilEveryAlarmStandsThenFalls) {
+  FakeProbe probe(LoadShipped("win31-heaps-found.scn"));
+  ResourceState state;
+  CountingView view;
+  GLOBALENTRY entry;
+  DetectWindowsVersion(state, probe);
+  DiscoverMemorySizes(state, probe);
+  FindUserHeaps(state, probe, entry, view);
+  ASSERT_EQ(state.HeapsFound, 1);
+  const MonitorSettings settings = DefaultThresholds();
+  const MemoryTotals totals = ComputeMemoryTotals(state.BaseMemoryKB, state.ExtendedMemoryKB, state.SwapFileKB);
+
+  std::vector<int> standing;
+  for (int sample = 0; sample < 16; ++sample) {
+    state.FreeMemoryKB = ReadFreeMemoryKB(probe);
+    state.MemoryPercent = ComputeMemoryPercent(state.FreeMemoryKB, totals.TotalMemoryKB);
+    const HeapSpaces gdi = ReadGdiHeap(probe).value();
+    const HeapSpaces user = ReadUserHeap(probe).value();
+    state.GdiPercent = ComputeHeapPercent(gdi.FreeBytes, gdi.Size);
+    state.UserPercent = ComputeHeapPercent(user.FreeBytes, user.Size);
+    state.MenuPercent = ComputeBlockPercent(ComputeBlockRemaining(ReadMenuBlockSize(state, probe, entry)));
+    state.StringPercent = ComputeBlockPercent(ComputeBlockRemaining(ReadStringBlockSize(state, probe, entry)));
+    EXPECT_GE(state.MemoryPercent, 0) << "sample " << sample;
+    int count = 0;
+    for (ResourceKind kind : kAllResourceKinds) count += IsOverThreshold(kind, state, settings) ? 1 : 0;
+    standing.push_back(count);
+  }
+
+  const auto peak = std::find(standing.begin(), standing.end(), kResourceKindCount);
+  ASSERT_NE(peak, standing.end()) << "no sample at which all five alarms stand";
+  EXPECT_EQ(standing.front(), 0);
+  EXPECT_TRUE(std::is_sorted(standing.begin(), peak + 1));
+  EXPECT_EQ(standing.back(), 0);
+}
+
+// --- Every setting -------------------------------------------------------------------------------------------
+
+TEST(ScenarioParseTest, EverySettingReachesTheMachine) {
+  const char kText[] =
+      "\xEF\xBB\xBF# all of it\r\n"
+      "[Machine]\r\n"
+      "version = 0x5F03\n"
+      "win flags = 0x20\n"
+      "cmos = unreadable\n"
+      "CMOS  base   memory = 640      # blanks inside a key do not matter\n"
+      "cmos extended memory = 0x3C00\n"
+      "cmos register 0x32 = 0x19\n"
+      "platform base memory = 639\n"
+      "platform extended memory = 4000000\n"
+      "swap file pages = 2048\n"
+      "page size = 4096\n"
+      "user segment = 0x0477\n"
+      "module KERNEL = 0x010F\n"
+      "module user = 0x0200\n"
+      "global items = 9\n"
+      "next block fails = 2, 5 7\n"
+      "tick count = 123456\n"
+      "clock = fixed\n"
+      "[block]\n"
+      "handle = 0x0010\n"
+      "size = 4096\n"
+      "owner = kernel\n"
+      "[block]\n"
+      "name = strings\n"
+      "text at 3 = \"Mi&n\\x00\\\"#\"   # a quote, a hash and a NUL byte inside the text\n"
+      "bytes at 0 = 4d 69 26\n"
+      "fill = 0xCC\n"
+      "bytes at 10 = 53 79 73 43\n"
+      "handle = 0x04C6\n"
+      "size = 100000\n"
+      "heap = yes\n"
+      "owner = USER\n"
+      "type = 0x2\n"
+      "lock = fails\n"
+      "[block]\n"
+      "handle = 0x04D6\n"
+      "size = 40\n"
+      "held bytes = 20\n"
+      "heap = 3\n"
+      "owner = 0x0300\n"
+      "[timeline]\n"
+      "free=6000K gdi=30000/0 user=40000/65536 strings=20000\n"
+      "free=2M gdi=none 0x04D6=fail repeat=3\n"
+      "user=none\n";
+  const ScenarioResult result = ParseScenario(kText, "all.scn");
+  ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
+  const FakeMachine& machine = *result.machine;
+
+  EXPECT_EQ(machine.version, 0x5F03);
+  EXPECT_EQ(machine.winFlags, 0x20u);
+  EXPECT_FALSE(machine.cmos.has_value());
+  EXPECT_EQ(machine.platformMemory, (PlatformMemorySizes{639, 4'000'000}));
+  EXPECT_EQ(machine.swapFilePages, 2048u);
+  EXPECT_EQ(machine.pageSize, 4096);
+  EXPECT_EQ(machine.userSegment, 0x0477);
+  ASSERT_EQ(machine.modules.size(), 3u);
+  EXPECT_EQ(machine.modules[0].handle, 0x0200);  // USER renumbered, GDI kept, KERNEL added
+  EXPECT_EQ(machine.modules[1].handle, kFakeGdiModule);
+  EXPECT_EQ(machine.modules[2].name, "KERNEL");
+  EXPECT_EQ(machine.globalItemCount, 9);
+  EXPECT_EQ(machine.failingNextCalls, (std::vector<std::uint32_t>{2, 5, 7}));
+  EXPECT_EQ(machine.tickCount, 123456u);
+  EXPECT_EQ(machine.clock, FakeClock::Fixed);
+
+  ASSERT_EQ(machine.globalHeap.size(), 3u);
+  EXPECT_EQ(machine.globalHeap[0].hOwner, 0x010F);
+  EXPECT_EQ(machine.globalHeap[0].bytes.size(), 4096u);
+  const FakeBlock& strings = machine.globalHeap[1];
+  EXPECT_EQ(strings.hBlock, 0x04C6);
+  EXPECT_EQ(strings.dwBlockSize, 100000u);
+  EXPECT_EQ(strings.bytes.size(), 65536u);  // a block holds at most 64 KB
+  EXPECT_EQ(strings.wHeapPresent, 1);
+  EXPECT_EQ(strings.hOwner, 0x0200);
+  EXPECT_EQ(strings.wType, 2);
+  EXPECT_FALSE(strings.lockable);
+  const std::vector<std::uint8_t> start(strings.bytes.begin(), strings.bytes.begin() + 15);
+  // The fill came after the first two writes and wiped them; only the last write shows.
+  EXPECT_EQ(start, (std::vector<std::uint8_t>{0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 0xCC, 'S', 'y',
+                                              's', 'C', 0xCC}));
+  const FakeBlock& small = machine.globalHeap[2];
+  EXPECT_EQ(small.bytes.size(), 20u);
+  EXPECT_EQ(small.wHeapPresent, 3);
+  EXPECT_EQ(small.hOwner, 0x0300);
+  EXPECT_TRUE(small.lockable);
+
+  ASSERT_EQ(machine.timeline.size(), 3u);
+  const FakeStep& first = machine.timeline[0];
+  EXPECT_EQ(first.freeBytes, 6000u * 1024);
+  EXPECT_EQ(first.gdi, (HeapSpaces{30000, 0}));
+  EXPECT_EQ(first.user, (HeapSpaces{40000, 0}));
+  ASSERT_EQ(first.blockSizes.size(), 1u);
+  EXPECT_EQ(first.blockSizes[0].hBlock, 0x04C6);
+  EXPECT_EQ(first.blockSizes[0].size, 20000u);
+  const FakeStep& second = machine.timeline[1];
+  EXPECT_EQ(second.freeBytes, 2u * 1024 * 1024);
+  EXPECT_EQ(second.gdi, std::nullopt);
+  EXPECT_EQ(second.user, (HeapSpaces{40000, 0}));  // carried over
+  ASSERT_EQ(second.blockSizes.size(), 1u);
+  EXPECT_EQ(second.blockSizes[0].size, std::nullopt);
+  EXPECT_EQ(second.repeat, 3u);
+  EXPECT_EQ(machine.timeline[2].user, std::nullopt);
+  EXPECT_EQ(machine.timeline[2].freeBytes, 2u * 1024 * 1024);
+}
+
+TEST(ScenarioParseTest, ReadableCmosHoldsTheMemoryBytesLowFirst) {
+  const ScenarioResult result = ParseScenario(
+      "[machine]\nversion = 3\ncmos base memory = 640\ncmos extended memory = 15360\n"
+      "[timeline]\nfree=0 gdi=0/0 user=0/0\n",
+      "cmos.scn");
+  ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
+  const CmosBytes& cmos = result.machine->cmos.value();
+  EXPECT_EQ(cmos[0x15], 0x80);
+  EXPECT_EQ(cmos[0x16], 0x02);
+  EXPECT_EQ(cmos[0x17], 0x00);
+  EXPECT_EQ(cmos[0x18], 0x3C);
+  EXPECT_EQ(result.machine->clock, FakeClock::Running);
+}
+
+// --- Refusals ------------------------------------------------------------------------------------------------
+
+std::string Repeated(std::string_view text, int times) {
+  std::string all;
+  for (int index = 0; index < times; ++index) all += text;
+  return all;
+}
+
+std::string Blocks(int count, std::uint32_t size) {
+  std::string text;
+  for (int index = 0; index < count; ++index) {
+    text += "[block]\nhandle = " + std::to_string(index + 1) + "\nsize = " + std::to_string(size) + "\n";
+  }
+  return text;
+}
+
+TEST(ScenarioParseTest, RefusalsNameTheFileTheLineAndTheProblem) {
+  const std::string machine = "[machine]\nversion = 0x0A03\n";
+  const std::string timeline = "[timeline]\nfree=1M gdi=1/0 user=2/0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t line;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"unknown key", machine + "colour = red\n" + timeline, 3, "unknown key \"colour\" in [machine]"},
+      {"bad number", "[machine]\nversion = 0x0G03\n" + timeline, 2, "bad number \"0x0G03\" for version"},
+      {"negative number", "[machine]\nversion = -3\n" + timeline, 2, "bad number \"-3\""},
+      {"out-of-range byte", machine + "cmos register 0x15 = 300\n" + timeline, 3, "is too large (at most 255)"},
+      {"register beyond 63", machine + "cmos register 64 = 1\n" + timeline, 3, "the cmos register: \"64\""},
+      {"out-of-range word", "[machine]\nversion = 65536\n" + timeline, 2, "is too large (at most 65535)"},
+      {"heap size above 64 KB", machine + "[timeline]\nfree=1 gdi=1/65537 user=0/0\n", 4, "gdi size"},
+      {"too many blocks", machine + Blocks(257, 1) + timeline, 2 + 256 * 3 + 1, "more than 256 blocks"},
+      {"blocks hold too much", machine + Blocks(65, 65536) + timeline, 2 + 64 * 3 + 1, "more than 4194304 bytes"},
+      {"overlong line", machine + "# " + std::string(5000, 'a') + "\n" + timeline, 3, "longer than 4096"},
+      {"too many lines", machine + std::string(20000, '\n'), 20001, "more than 20000 lines"},
+      {"too many steps", machine + "[timeline]\n" + Repeated("free=1 gdi=1/0 user=1/0\n", 1001), 1004,
+       "more than 1000 timeline steps"},
+      {"no timeline", machine + Blocks(1, 10), 5, "ends without a [timeline] section"},
+      {"block before machine", "[block]\nhandle = 1\n", 1, "[block] before [machine]"},
+      {"setting before any section", "version = 3\n", 1, "outside a section"},
+      {"empty file", "", 1, "no [machine] section"},
+      {"no version", "[machine]\nwin flags = 0\n" + timeline, 1, "[machine] gives no version"},
+      {"timeline without steps", machine + "[timeline]\n# nothing yet\n", 3, "has no steps"},
+      {"block after timeline", machine + timeline + Blocks(1, 10), 5, "the timeline comes last"},
+      {"unknown section", machine + "[blocks]\n", 3, "unknown section \"[blocks]\""},
+      {"unclosed section", machine + "[block\n", 3, "closing ]"},
+      {"truncated in a block", machine + "[block]\nhandle = 0x10\n", 3, "the block has no size"},
+      {"truncated in a text", machine + "[block]\nhandle = 1\nsize = 9\ntext at 1 = \"Mi&", 6, "double quotes"},
+      {"truncated after a key", machine + "[block]\nhandle = 1\nsize =", 5, "no value after \"size\""},
+      {"binary junk", "\x7F" "ELF\x02\x01\x01", 1, "the control character 0x7F"},
+      {"NUL bytes", std::string("[machine]\nversion\0 = 3\n", 23), 2, "a NUL byte"},
+      {"character outside ASCII", "[machine]\nversion = 3\xC3\xA9\n", 2, "outside ASCII"},
+      {"key given twice", machine + "version = 3\n" + timeline, 3, "\"version\" is given twice"},
+      {"duplicate handle", machine + Blocks(1, 10) + "[block]\nhandle = 0x0001\nsize = 1\n" + timeline, 6,
+       "already has the handle 0x0001"},
+      {"text past the block", machine + "[block]\nhandle = 1\nsize = 10\ntext at 8 = \"Mi&n\"\n" + timeline, 6,
+       "run past the 10 bytes"},
+      {"unknown owner", machine + "[block]\nhandle = 1\nsize = 1\nowner = KERNEL\n" + timeline, 6,
+       "no module named \"KERNEL\""},
+      {"odd hex bytes", machine + "[block]\nhandle = 1\nsize = 9\nbytes at 0 = 4D6\n" + timeline, 6,
+       "pairs of hex digits"},
+      {"unknown escape", machine + "[block]\nhandle = 1\nsize = 9\ntext at 0 = \"a\\n\"\n" + timeline, 6,
+       "unknown escape"},
+      {"first step incomplete", machine + "[timeline]\nfree=1M gdi=1/0\n", 4, "first step must give"},
+      {"blanks around = in a step", machine + "[timeline]\nfree = 1M\n", 4, "without blanks around ="},
+      {"unknown block in a step", machine + "[timeline]\nfree=1 gdi=1/0 user=1/0 menu=20000\n", 4,
+       "no block named or with the handle \"menu\""},
+      {"repeat of 0", machine + "[timeline]\nfree=1 gdi=1/0 user=1/0 repeat=0\n", 4, "at least 1"},
+      {"free too large", machine + "[timeline]\nfree=99999999999999999999K gdi=1/0 user=1/0\n", 4,
+       "bad number"},
+      {"step value given twice", machine + "[timeline]\nfree=1 free=2 gdi=1/0 user=1/0\n", 4,
+       "\"free\" is given twice in one step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScenarioResult result = ParseScenario(c.text, "bad.scn");
+    ASSERT_FALSE(result.machine.has_value());
+    EXPECT_EQ(result.error.fileName, "bad.scn");
+    EXPECT_EQ(result.error.line, c.line) << result.error.Describe();
+    EXPECT_NE(result.error.problem.find(c.problem), std::string::npos) << result.error.Describe();
+    EXPECT_EQ(result.error.Describe(), "bad.scn, line " + std::to_string(c.line) + ": " + result.error.problem);
+  }
+}
+
+TEST(ScenarioFileTest, AFileThatIsMissingOrLargerThanOneMegabyteIsRefused) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("galemetr-scenario-test-" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder);
+  const fs::path large = folder / "large.scn";
+  {
+    std::ofstream stream(large, std::ios::binary);
+    stream << "[machine]\nversion = 3\n[timeline]\nfree=1 gdi=1/0 user=1/0\n"
+           << std::string(kMaxScenarioFileBytes, '#');
+  }
+  const ScenarioResult tooLarge = LoadScenarioFile(large);
+  EXPECT_FALSE(tooLarge.machine.has_value());
+  EXPECT_EQ(tooLarge.error.Describe(), large.string() + ": the file is larger than 1048576 bytes");
+
+  const ScenarioResult missing = LoadScenarioFile(folder / "missing.scn");
+  EXPECT_FALSE(missing.machine.has_value());
+  EXPECT_EQ(missing.error.Describe(), (folder / "missing.scn").string() + ": the file cannot be opened");
+  fs::remove_all(folder);
+}
+
+// --- Fuzz ----------------------------------------------------------------------------------------------------
+
+// Random texts built from the format's own pieces, and shipped scenarios with random damage: every one is
+// either read or refused with a line inside the text, and none crashes or hangs (the sanitizers watch).
+TEST(ScenarioFuzzTest, AnyInputIsReadOrRefusedCleanly) {
+  const std::string pieces[] = {"[machine]", "[block]", "[timeline]", "[", "]", "=", " = ", "\n", "\r\n", "#",
+                                "\"", "\\", "\\x", "0x", "version", "cmos", "register", "size", "handle",
+                                "text at", "bytes at", "fill", "held bytes", "name", "owner", "USER", "free=",
+                                "gdi=", "user=", "repeat=", "/", "none", "fail", "K", "M", "65535", "65536",
+                                "4294967295", "18446744073709551615", "0", "1", "Mi&n", " ", "\t", std::string(1, '\0'),
+                                "\xFF", "\x01", "module", "next block fails", ","};
+  std::vector<std::string> seeds;
+  for (const char* file : {"win31-heaps-found.scn", "win31-heaps-missing.scn", "win30-standard.scn"}) {
+    seeds.push_back(ReadText(ScenarioFolder() / file));
+    ASSERT_FALSE(seeds.back().empty()) << file;
+  }
+
+  std::mt19937 random(20240607u);
+  auto below = [&](std::size_t bound) { return std::uniform_int_distribution<std::size_t>(0, bound - 1)(random); };
+  int read = 0;
+  for (int round = 0; round < 4000; ++round) {
+    std::string text;
+    if (round % 2 == 0) {
+      const std::size_t count = below(60);
+      for (std::size_t index = 0; index < count; ++index) text += pieces[below(std::size(pieces))];
+    } else {
+      text = seeds[below(seeds.size())];
+      const std::size_t damage = 1 + below(6);
+      for (std::size_t index = 0; index < damage && !text.empty(); ++index) {
+        const std::size_t at = below(text.size());
+        switch (below(4)) {
+          case 0: text[at] = static_cast<char>(below(256)); break;
+          case 1: text.erase(at, below(40)); break;
+          case 2: text.insert(at, pieces[below(std::size(pieces))]); break;
+          default: text.insert(at, text.substr(at, below(200))); break;
+        }
+      }
+    }
+    const ScenarioResult result = ParseScenario(text, "fuzz.scn");
+    if (result.machine) {
+      ++read;
+      continue;
+    }
+    const auto lines = static_cast<std::uint32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    ASSERT_FALSE(result.error.problem.empty()) << "round " << round;
+    ASSERT_LE(result.error.line, lines) << "round " << round << ": " << result.error.Describe();
+  }
+  EXPECT_GT(read, 0);  // some damage leaves a readable scenario, so both ways are exercised
+}
+
+}  // namespace
+}  // namespace galemetr
