@@ -61,6 +61,12 @@ struct ResourceState {
   Handle16 MenuHeapHandle = 0;
   Handle16 StringHeapHandle = 0;
   Flag16 HeapsFound = 0;
+  // Whether the latest sample could measure the GDI and the USER heap (a host that cannot count GUI objects
+  // cannot). A row not measured is treated as the menu and string rows are without their heaps: its free
+  // bytes and percentage are left as they are (0), it draws no bar and its read-out is not set. Set at every
+  // sample; RowIsMeasured (sampling_cycle.h) is the one place that reads them.
+  Flag16 GdiMeasured = 0;
+  Flag16 UserMeasured = 0;
 
   Flag16 AlarmActive = 0;
   std::uint16_t LogoFrame = 0;

@@ -1,0 +1,196 @@
+// The idle-time sampling cycle: discovery once, a sample whenever the interval has passed, the 3.0 raise.
+#include "sampling/sampling_cycle.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_metrics.h"
+
+namespace galemetr {
+
+namespace {
+
+// The interval in 32 bits, TestSeconds widened with its sign; negative for a negative TestSeconds.
+std::int32_t SampleIntervalMs(std::int16_t testSeconds) { return static_cast<std::int32_t>(testSeconds) * 1000; }
+
+bool MeasuresUserHeaps(const ResourceState& state) { return state.IsWin31 != 0 && state.HeapsFound != 0; }
+
+// On Windows 3.1 floating is the platform's topmost state; only the 3.0 path raises the window itself.
+bool RaisesWhileFloating(const SamplingCycle& cycle) {
+  return cycle.Settings.FloatOnTop != 0 && cycle.State.IsWin31 == 0;
+}
+
+// Stores a GDI or USER reading; a heap the probe cannot measure leaves its figures as they are.
+void StoreHeapReading(const std::optional<HeapSpaces>& reading, std::int32_t& freeBytes, std::int16_t& percent,
+                      Flag16& measured) {
+  measured = reading ? 1 : 0;
+  if (!reading) return;
+  freeBytes = reading->FreeBytes;
+  percent = ComputeHeapPercent(reading->FreeBytes, reading->Size);
+}
+
+void StoreBlockReading(std::uint32_t blockSize, std::int32_t& remaining, std::int16_t& percent) {
+  remaining = ComputeBlockRemaining(blockSize);
+  percent = ComputeBlockPercent(remaining);
+}
+
+void ReadFigures(const SamplingCycle& cycle) {
+  ResourceState& state = cycle.State;
+  state.FreeMemoryKB = ReadFreeMemoryKB(cycle.Probe);
+  state.MemoryPercent = ComputeMemoryPercent(state.FreeMemoryKB, state.TotalMemoryKB);
+  StoreHeapReading(ReadGdiHeap(cycle.Probe), state.GdiFreeBytes, state.GdiPercent, state.GdiMeasured);
+  StoreHeapReading(ReadUserHeap(cycle.Probe), state.UserFreeBytes, state.UserPercent, state.UserMeasured);
+  if (!MeasuresUserHeaps(state)) return;
+  StoreBlockReading(ReadMenuBlockSize(state, cycle.Probe, cycle.Entry), state.MenuHeapRemaining, state.MenuPercent);
+  StoreBlockReading(ReadStringBlockSize(state, cycle.Probe, cycle.Entry), state.StringHeapRemaining,
+                    state.StringPercent);
+}
+
+void RequestBarRepaints(const SamplingCycle& cycle) {
+  for (ResourceKind kind : kAllResourceKinds) {
+    if (RowIsMeasured(kind, cycle.State)) cycle.View.RepaintRect(BarRect(kind));
+  }
+}
+
+std::int32_t ReadoutAmount(ResourceKind kind, const ResourceState& state) {
+  switch (kind) {
+    case ResourceKind::Memory:
+      return state.FreeMemoryKB;
+    case ResourceKind::Gdi:
+      return state.GdiFreeBytes;
+    case ResourceKind::User:
+      return state.UserFreeBytes;
+    case ResourceKind::Menu:
+      return state.MenuHeapRemaining;
+    case ResourceKind::String:
+      return state.StringHeapRemaining;
+  }
+  return 0;
+}
+
+void SetReadouts(const SamplingCycle& cycle) {
+  for (ResourceKind kind : kAllResourceKinds) {
+    if (RowIsMeasured(kind, cycle.State)) cycle.View.SetReadout(kind, ReadoutAmount(kind, cycle.State));
+  }
+}
+
+void AppendToHistory(const SamplingCycle& cycle) {
+  const ResourceState& state = cycle.State;
+  cycle.History.Append(state.MemoryPercent, state.GdiPercent, state.UserPercent, state.MenuPercent,
+                       state.StringPercent, cycle.OpenHistoryWindow);
+}
+
+void EvaluateAlarmAndBeep(const SamplingCycle& cycle) {
+  cycle.State.AlarmActive = EvaluateAlarm(cycle.State, cycle.Settings) ? 1 : 0;
+  if (cycle.State.AlarmActive != 0 && cycle.Settings.AlarmEnabled != 0) cycle.View.Beep();
+}
+
+// While minimised the icon waves between its two poses at every sample; with waving off it shows the first.
+void AdvanceIcon(const SamplingCycle& cycle) {
+  if (!cycle.View.IsMinimised()) return;
+  std::uint16_t& frame = cycle.State.LogoFrame;
+  if (frame == 0) {
+    frame = 1;
+  } else if (cycle.Settings.WaveLogo != 0) {
+    frame = 0;
+  }
+  cycle.View.RepaintRect(IconStatusRect);
+}
+
+// Milliseconds until more than `interval` will have passed since the moment `elapsed` ago.
+std::uint32_t MillisecondsUntilOver(std::uint32_t elapsed, std::uint32_t interval) {
+  return elapsed > interval ? 0 : interval - elapsed + 1;
+}
+
+std::uint32_t MillisecondsUntilSample(const ResourceState& state, const MonitorSettings& settings,
+                                      std::uint32_t now) {
+  if (state.ForceSample != 0) return 0;
+  const std::int32_t interval = SampleIntervalMs(settings.TestSeconds);
+  if (interval < 0) return 0;
+  return MillisecondsUntilOver(now - state.LastSampleTick, static_cast<std::uint32_t>(interval));
+}
+
+}  // namespace
+
+bool RowIsMeasured(ResourceKind kind, const ResourceState& state) {
+  switch (kind) {
+    case ResourceKind::Memory:
+      return true;
+    case ResourceKind::Gdi:
+      return state.GdiMeasured != 0;
+    case ResourceKind::User:
+      return state.UserMeasured != 0;
+    case ResourceKind::Menu:
+    case ResourceKind::String:
+      return MeasuresUserHeaps(state);
+  }
+  return false;
+}
+
+bool IsSampleIntervalOver(std::uint32_t now, std::uint32_t lastSampleTick, std::int16_t testSeconds) {
+  const std::int32_t interval = SampleIntervalMs(testSeconds);
+  // A negative interval puts the due moment before the last sample: every call finds it passed.
+  if (interval < 0) return true;
+  return now - lastSampleTick > static_cast<std::uint32_t>(interval);
+}
+
+bool IsRaiseIntervalOver(std::uint32_t now, std::uint32_t lastRaiseTick) {
+  return now - lastRaiseTick > kRaiseIntervalMs;
+}
+
+void IdleAction(const SamplingCycle& cycle) {
+  RunDiscovery(cycle);
+  if (IsSampleDue(cycle)) TakeSample(cycle);
+  RaiseIfFloating(cycle);
+}
+
+void RunDiscovery(const SamplingCycle& cycle) {
+  ResourceState& state = cycle.State;
+  if (state.DiscoveryPending == 0) return;
+  state.DiscoveryPending = 0;
+  DiscoverMemorySizes(state, cycle.Probe);
+  const MemoryTotals totals = ComputeMemoryTotals(state.BaseMemoryKB, state.ExtendedMemoryKB, state.SwapFileKB);
+  state.PhysicalMemoryKB = totals.PhysicalMemoryKB;
+  state.TotalMemoryKB = totals.TotalMemoryKB;
+  state.PhysicalPercent = totals.PhysicalPercent;
+  if (state.IsWin31 != 0) FindUserHeaps(state, cycle.Probe, cycle.Entry, cycle.View);
+}
+
+bool IsSampleDue(const SamplingCycle& cycle) {
+  const std::uint32_t now = cycle.Probe.ReadTickCount();
+  return cycle.State.ForceSample != 0 ||
+         IsSampleIntervalOver(now, cycle.State.LastSampleTick, cycle.Settings.TestSeconds);
+}
+
+void TakeSample(const SamplingCycle& cycle) {
+  cycle.State.ForceSample = 0;
+  ReadFigures(cycle);
+  // The bars repaint whether or not the window is minimised; the paint comes later and draws the whole sample.
+  RequestBarRepaints(cycle);
+  // The interval counts from after the readings, which may take a while on a loaded system.
+  cycle.State.LastSampleTick = cycle.Probe.ReadTickCount();
+  SetReadouts(cycle);
+  AppendToHistory(cycle);
+  EvaluateAlarmAndBeep(cycle);
+  AdvanceIcon(cycle);
+}
+
+void RaiseIfFloating(const SamplingCycle& cycle) {
+  if (!RaisesWhileFloating(cycle)) return;
+  if (!IsRaiseIntervalOver(cycle.Probe.ReadTickCount(), cycle.State.LastRaiseTick)) return;
+  cycle.View.Raise();
+  cycle.State.LastRaiseTick = cycle.Probe.ReadTickCount();
+}
+
+std::uint32_t MillisecondsUntilNextDue(const SamplingCycle& cycle) {
+  if (cycle.State.DiscoveryPending != 0) return 0;
+  const std::uint32_t now = cycle.Probe.ReadTickCount();
+  std::uint32_t wait = MillisecondsUntilSample(cycle.State, cycle.Settings, now);
+  if (RaisesWhileFloating(cycle)) {
+    wait = std::min(wait, MillisecondsUntilOver(now - cycle.State.LastRaiseTick, kRaiseIntervalMs));
+  }
+  return wait;
+}
+
+}  // namespace galemetr
