@@ -1,0 +1,140 @@
+// TLedCounter: the LED read-out control, a row of digit cells showing a number or a clock time, repainting only
+// the cells whose digit changed.
+#include "display/led_counter.h"
+
+#include "framework/application.h"
+#include "framework/gdi_scoped.h"
+#include "resources/resource_ids.h"
+
+namespace galemetr {
+namespace {
+
+// Indexed by the picture: the digits 0 to 9, then the colon.
+constexpr const wchar_t* kPictureNames[kLedPictureCount] = {
+    GALEMETR_WIDE(IDB_LED0), GALEMETR_WIDE(IDB_LED1), GALEMETR_WIDE(IDB_LED2),     GALEMETR_WIDE(IDB_LED3),
+    GALEMETR_WIDE(IDB_LED4), GALEMETR_WIDE(IDB_LED5), GALEMETR_WIDE(IDB_LED6),     GALEMETR_WIDE(IDB_LED7),
+    GALEMETR_WIDE(IDB_LED8), GALEMETR_WIDE(IDB_LED9), GALEMETR_WIDE(IDB_LED_COLON),
+};
+
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+
+// Adds one in 32 bits, wrapping at the top instead of overflowing.
+std::int32_t OneFurther(std::int32_t value) {
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + 1u);
+}
+
+}  // namespace
+
+TLedCounter::TLedCounter(TWindow* parent, std::int16_t top, std::int16_t left, std::int16_t digitCount,
+                         Flag16 bordered, Flag16 clockMode, std::int32_t value)
+    : TWindow(parent, L""),
+      Bordered(bordered),
+      ClockMode(clockMode),
+      Value(value),
+      DigitCount(LedDigitCount(digitCount, clockMode != 0)) {
+  if (ClockMode) SetClockTime(ClockTimeOf(value));
+  const LedSize size = LedCounterSize(DigitCount, Bordered != 0);
+  Attr.Style = WS_CHILD | WS_VISIBLE;
+  Attr.X = left;
+  Attr.Y = top;
+  Attr.W = size.Width;
+  Attr.H = size.Height;
+  LoadPictures();
+  RefreshDigits();
+  CellsCreated = 1;
+}
+
+TLedCounter::~TLedCounter() {
+  for (HBITMAP& picture : DigitBitmaps) {
+    if (picture) DeleteObject(picture);
+    picture = nullptr;
+  }
+}
+
+void TLedCounter::SetValue(std::int32_t value) {
+  Value = value;
+  if (ClockMode) SetClockTime(ClockTimeOf(value));
+  RefreshDigits();
+}
+
+bool TLedCounter::StartTimer(std::int16_t seconds) {
+  if (seconds < 1 || seconds > 60) return false;
+  // SetTimer without a window would make a thread timer that never reaches this counter.
+  if (!HWindow) return false;
+  if (!SetTimer(HWindow, kTimerId, static_cast<UINT>(seconds) * 1000u, nullptr)) return false;
+  TimerRunning = 1;
+  TimerSeconds = seconds;
+  return true;
+}
+
+void TLedCounter::StopTimer() {
+  if (!TimerRunning) return;
+  KillTimer(HWindow, kTimerId);
+  TimerRunning = 0;
+  TimerSeconds = 0;
+}
+
+void TLedCounter::Paint(HDC dc, PAINTSTRUCT&) {
+  if (!Bordered) return;
+  ScopedPaintTarget target(HWindow, dc);
+  DrawBorder(target.get());
+}
+
+bool TLedCounter::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
+}
+
+void TLedCounter::Tick(TMessage&) {
+  Value = OneFurther(Value);
+  // The moment moves on by one second; the 86400 test of the clock rule is not applied again.
+  if (ClockMode) SetClockTime(OneFurther(ClockTime));
+  RefreshDigits();
+}
+
+void TLedCounter::SetClockTime(std::int32_t clockTime) {
+  ClockTime = clockTime;
+  ClockParts = ClockPartsOf(clockTime);
+}
+
+void TLedCounter::LoadPictures() {
+  for (int picture = 0; picture < kLedPictureCount; ++picture) {
+    DigitBitmaps[picture] = LoadBitmapW(ProgramInstance(), kPictureNames[picture]);
+  }
+}
+
+void TLedCounter::RefreshDigits() {
+  const LedPictures pictures = ChooseLedPictures(Value, ClockMode != 0, ClockParts, DigitCount);
+  for (int cell = 0; cell < DigitCount; ++cell) {
+    const std::int16_t picture = pictures[cell];
+    if (!CellsCreated) {
+      Cells[cell] = new TLedDigit(this, LedCellOffset(cell, DigitCount), Bordered, DigitBitmaps[picture]);
+    } else if (ShownDigit[cell] != picture) {
+      Cells[cell]->SetBitmap(DigitBitmaps[picture]);
+    }
+    ShownDigit[cell] = picture;
+  }
+}
+
+void TLedCounter::DrawBorder(HDC dc) const {
+  // Lines end before their last point, as LineTo draws them.
+  const int right = kLedCellWidth * DigitCount + 1;
+  ScopedPen grey(CreatePen(PS_SOLID, 1, kGrey));
+  ScopedSelect selection(dc, grey.get());
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, right, 0);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 0, 24);
+
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  MoveToEx(dc, 0, 24, nullptr);
+  LineTo(dc, right, 24);
+  MoveToEx(dc, right, 0, nullptr);
+  LineTo(dc, right, 25);
+
+  // Where the grey and the white lines meet.
+  SetPixel(dc, right, 0, kLightGrey);
+  SetPixel(dc, 0, 24, kLightGrey);
+}
+
+}  // namespace galemetr

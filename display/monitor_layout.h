@@ -1,0 +1,87 @@
+// The main window's geometry and the drawing decisions its paint takes from the figures, free of Win32.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "sampling/resource_state.h"
+
+namespace galemetr {
+
+inline constexpr int kMainWindowLeft = 100;
+inline constexpr int kMainWindowTop = 75;
+inline constexpr int kMainWindowWidth = 350;
+
+// Whole-window height, frame included: five rows on the 3.1 path, three on the 3.0 path.
+constexpr int MainWindowHeight(bool isWin31) { return isWin31 ? 350 : 250; }
+// The bottom line of the outer raised frame.
+constexpr int OuterFrameBottom(bool isWin31) { return isWin31 ? 328 : 228; }
+constexpr int ButtonTop(bool isWin31) { return isWin31 ? 288 : 190; }
+// The number of resource rows (and LED read-outs) the window has.
+constexpr int RowCount(bool isWin31) { return isWin31 ? 5 : 3; }
+
+inline constexpr int kButtonWidth = 54;
+inline constexpr int kButtonHeight = 24;
+
+struct ButtonPlace {
+  int id;
+  std::wstring_view text;
+  int left;
+  bool isDefault;
+};
+// The five push buttons in creation order, which is also their keyboard order.
+inline constexpr std::array<ButtonPlace, 5> kButtons = {{
+    {201, L"About", 16, false},
+    {202, L"Help", 81, false},
+    {203, L"Hist", 146, true},
+    {204, L"Optns", 211, false},
+    {205, L"Quit", 276, false},
+}};
+
+constexpr std::wstring_view RowLabel(ResourceKind kind) {
+  constexpr std::wstring_view kLabels[kResourceKindCount] = {L"Memory", L"GDI Heap", L"User Heap", L"Menu Heap",
+                                                             L"String Heap"};
+  return kLabels[static_cast<int>(kind)];
+}
+
+// Width of a bar at p per cent: 1.5 pixels per per cent, the product taken in 16 bits and halved toward zero.
+constexpr int BarWidth(std::int16_t percent) {
+  const auto product = static_cast<std::int16_t>(3 * percent);
+  return product / 2;
+}
+
+// The bar shows at most 100 %; the paint stores the lowered figure back.
+constexpr std::int16_t ClampedForBar(std::int16_t percent) { return percent > 100 ? std::int16_t{100} : percent; }
+
+// Right edges (exclusive) of the memory bar's two tones: solid red up to physical memory's share, light red
+// beyond it. Without a part beyond physical memory, the light red edge is absent and the red one is the bar's.
+struct MemoryBarEdges {
+  int redRight;
+  std::optional<int> lightRedRight;
+};
+constexpr MemoryBarEdges MemoryBarRightEdges(std::int16_t memoryPercent, std::int16_t physicalPercent) {
+  constexpr int kBarLeft = 102;
+  if (memoryPercent > physicalPercent) {
+    return {kBarLeft + BarWidth(physicalPercent), kBarLeft + BarWidth(memoryPercent)};
+  }
+  return {kBarLeft + BarWidth(memoryPercent), std::nullopt};
+}
+
+// The figure the icon shows: the highest percentage, the first resource in kind order keeping a tie; no kind
+// when nothing is above 0 (the figure is then 0 on the default white background).
+struct IconFigure {
+  std::int16_t percent;
+  std::optional<ResourceKind> colourOf;
+};
+IconFigure HighestPercentage(const ResourceState& state);
+
+// The percentage of a resource as the state holds it.
+std::int16_t& PercentOf(ResourceState& state, ResourceKind kind);
+std::int16_t PercentOf(const ResourceState& state, ResourceKind kind);
+
+// The amount that remains of a resource, as its read-out shows it.
+std::int32_t RemainingOf(const ResourceState& state, ResourceKind kind);
+
+}  // namespace galemetr

@@ -1,0 +1,146 @@
+// Helpers for the Windows tests of windows: a fixture that starts each test without the program's window class,
+// a watcher that records and closes "Error" message boxes, and a thread that posts the quit message later.
+#pragma once
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/window_class.h"
+
+namespace galemetr::test {
+
+// Each test registers the one window class anew with its first window, as the program does at start, and
+// leaves no message behind for the next (a stray WM_QUIT would end the next test's loops at once).
+class WindowTest : public ::testing::Test {
+ protected:
+  void SetUp() override { UnregisterFrameworkClass(GetModuleHandleW(nullptr)); }
+  void TearDown() override {
+    DrainMessages();
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+
+  // Dispatches whatever is in the queue, the quit message included, without waiting.
+  static void DrainMessages() {
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      if (message.message == WM_QUIT) continue;
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+};
+
+// What an "Error" message box showed.
+struct SeenErrorBox {
+  std::wstring text;
+  bool stopIcon = false;
+  HWND owner = nullptr;
+};
+
+// While it exists, every message box captioned "Error" that opens on this thread is recorded and closed with
+// its OK button. Works inside the box's own modal loop, through a thread timer.
+class ErrorBoxWatcher {
+ public:
+  ErrorBoxWatcher() {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 25, &ErrorBoxWatcher::Tick);
+  }
+  ~ErrorBoxWatcher() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  ErrorBoxWatcher(const ErrorBoxWatcher&) = delete;
+  ErrorBoxWatcher& operator=(const ErrorBoxWatcher&) = delete;
+
+  const std::vector<SeenErrorBox>& boxes() const { return boxes_; }
+  std::vector<std::wstring> texts() const {
+    std::vector<std::wstring> texts;
+    for (const SeenErrorBox& box : boxes_) texts.push_back(box.text);
+    return texts;
+  }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (!active_) return;
+    HWND box = FindWindowW(L"#32770", L"Error");
+    if (!box || active_->seen_.count(box)) return;
+    active_->seen_.insert(box);
+    SeenErrorBox seen;
+    wchar_t text[512] = L"";
+    // A message box shows its text in the static control with id 0xFFFF.
+    GetDlgItemTextW(box, 0xFFFF, text, 512);
+    seen.text = text;
+    seen.stopIcon = ShownIcon(box) == LoadIconW(nullptr, IDI_HAND);
+    seen.owner = GetWindow(box, GW_OWNER);
+    active_->boxes_.push_back(seen);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+  }
+
+  // The icon of the box's icon control, null when it shows none.
+  static HICON ShownIcon(HWND box) {
+    HICON icon = nullptr;
+    EnumChildWindows(
+        box,
+        [](HWND child, LPARAM found) -> BOOL {
+          wchar_t className[16] = L"";
+          GetClassNameW(child, className, 16);
+          if (lstrcmpiW(className, L"Static") != 0 || (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) != SS_ICON) {
+            return TRUE;
+          }
+          *reinterpret_cast<HICON*>(found) = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&icon));
+    return icon;
+  }
+
+  static inline ErrorBoxWatcher* active_ = nullptr;
+  UINT_PTR timer_ = 0;
+  std::set<HWND> seen_;
+  std::vector<SeenErrorBox> boxes_;
+};
+
+// Posts WM_QUIT with the given parameter to the constructing thread after a delay, unless destroyed first.
+// Also serves as a watchdog, so that a failing test ends its message loop instead of hanging the runner.
+class DelayedQuit {
+ public:
+  DelayedQuit(std::chrono::milliseconds delay, WPARAM code) : threadId_(GetCurrentThreadId()) {
+    thread_ = std::thread([this, delay, code] {
+      std::unique_lock<std::mutex> lock(mutex_);
+      if (!cancelled_.wait_for(lock, delay, [this] { return cancel_; })) {
+        PostThreadMessageW(threadId_, WM_QUIT, code, 0);
+      }
+    });
+  }
+  ~DelayedQuit() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      cancel_ = true;
+    }
+    cancelled_.notify_all();
+    thread_.join();
+  }
+  DelayedQuit(const DelayedQuit&) = delete;
+  DelayedQuit& operator=(const DelayedQuit&) = delete;
+
+ private:
+  DWORD threadId_;
+  std::mutex mutex_;
+  std::condition_variable cancelled_;
+  bool cancel_ = false;
+  std::thread thread_;
+};
+
+// The watchdog's quit parameter: a test that sees it as the status knows its loop did not end by itself.
+inline constexpr WPARAM kWatchdogStatus = 99;
+
+}  // namespace galemetr::test
