@@ -1,0 +1,61 @@
+// WindowMonitorView: the sampler's window-side interface realised over the main window.
+#include "display/monitor_view_win.h"
+
+#include <string>
+
+#include "display/led_counter.h"
+#include "display/live_icon.h"
+#include "display/main_window_state.h"
+#include "framework/application.h"
+#include "sampling/sampling_cycle.h"
+
+namespace galemetr {
+
+namespace {
+
+std::wstring Widened(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+}  // namespace
+
+HWND WindowMonitorView::Window() const {
+  const TWindow* window = window_ ? window_ : (Application ? Application->MainWindow : nullptr);
+  return window ? window->HWindow : nullptr;
+}
+
+void WindowMonitorView::RepaintRect(const Rect16& area) {
+  HWND window = Window();
+  // Without a window, a null handle would invalidate every window of the desktop.
+  if (!window) return;
+  const RECT rect{area.left, area.top, area.right, area.bottom};
+  InvalidateRect(window, &rect, TRUE);
+  if (area == IconStatusRect) RefreshLiveIcon(window);
+}
+
+void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
+  TLedCounter* counter = ResourceCounters[static_cast<int>(kind)];
+  if (counter) counter->SetValue(amount);
+}
+
+void WindowMonitorView::Beep() { MessageBeep(0); }
+
+bool WindowMonitorView::IsMinimised() {
+  HWND window = Window();
+  return window && IsIconic(window);
+}
+
+void WindowMonitorView::Raise() {
+  SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {
+  // The only icon the sampler asks for is the stop sign.
+  MessageBoxW(nullptr, Widened(text).c_str(), L"Error", MB_OK | MB_ICONHAND);
+}
+
+}  // namespace galemetr

@@ -1,0 +1,32 @@
+// WindowMonitorView: the sampler's window-side interface realised over the main window.
+#pragma once
+
+#include "framework/window.h"
+#include "sampling/monitor_view.h"
+
+namespace galemetr {
+
+class WindowMonitorView final : public MonitorView {
+ public:
+  // Over the application's main window. The platform window is looked up at every call, so the view may be
+  // made before the window (or the application's MainWindow) exists.
+  WindowMonitorView() = default;
+  // Over a given window, for a window that is not the application's.
+  explicit WindowMonitorView(TWindow& window) : window_(&window) {}
+
+  // Invalidates the area with background erase; the icon's status area also redraws the live icon, since a
+  // minimised window is never asked to paint.
+  void RepaintRect(const Rect16& area) override;
+  void SetReadout(ResourceKind kind, std::int32_t amount) override;
+  void Beep() override;
+  bool IsMinimised() override;
+  void Raise() override;
+  void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
+
+ private:
+  HWND Window() const;
+
+  TWindow* window_ = nullptr;
+};
+
+}  // namespace galemetr

@@ -1,0 +1,300 @@
+// TMonitorWindow, the main window: its drawing resources, its class, its paint, and the two drawings that
+// paint makes (the window's face and its icon).
+#include "display/monitor_window.h"
+
+#include <cwchar>
+#include <string_view>
+
+#include "display/led_counter.h"
+#include "display/live_icon.h"
+#include "display/main_window_state.h"
+#include "display/monitor_layout.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/gdi_scoped.h"
+#include "resources/resource_ids.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_metrics.h"
+#include "sampling/sampling_cycle.h"
+#include "settings/settings_path.h"
+
+namespace galemetr {
+
+namespace {
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+
+// The right-hand line of the outer frame, and the sunken frame around each bar.
+constexpr int kFrameRight = 347;
+constexpr int kBarFrameLeft = 100;
+constexpr int kBarFrameRight = 254;
+constexpr int kBarLeft = 102;
+
+constexpr COLORREF ToColorref(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+// A line from its first point up to, but not including, its last.
+void Line(HDC dc, int fromX, int fromY, int toX, int toY) {
+  MoveToEx(dc, fromX, fromY, nullptr);
+  LineTo(dc, toX, toY);
+}
+
+void Text(HDC dc, int x, int y, std::wstring_view text) {
+  TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+// The pen and brush of one resource's bar: a 1-pixel outline filled in the same colour.
+struct BarInk {
+  explicit BarInk(Rgb colour)
+      : pen(CreatePen(PS_SOLID, 1, ToColorref(colour))), brush(CreateSolidBrush(ToColorref(colour))) {}
+  ScopedPen pen;
+  ScopedBrush brush;
+};
+
+// Every bar's ink, made at the start of a paint and deleted at its end.
+struct BarInks {
+  const BarInk& of(ResourceKind kind) const { return inks[static_cast<int>(kind)]; }
+
+  BarInk inks[kResourceKindCount] = {
+      BarInk(ResourceColour(ResourceKind::Memory)), BarInk(ResourceColour(ResourceKind::Gdi)),
+      BarInk(ResourceColour(ResourceKind::User)), BarInk(ResourceColour(ResourceKind::Menu)),
+      BarInk(ResourceColour(ResourceKind::String))};
+  // The memory used beyond physical memory.
+  ScopedBrush virtualMemory{CreateSolidBrush(ToColorref(kVirtualMemoryColour))};
+};
+
+// The raised frame around the whole client area, drawn with 2-pixel pens.
+void DrawOuterFrame(HDC dc, int bottom) {
+  ScopedPen white(CreatePen(PS_SOLID, 2, kWhite));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, kGrey));
+  ScopedSelect keepPen(dc, white.get());
+  Line(dc, 1, 1, kFrameRight, 1);
+  Line(dc, 1, 1, 1, bottom);
+  SelectObject(dc, grey.get());
+  Line(dc, kFrameRight, bottom, kFrameRight, 0);
+  Line(dc, kFrameRight, bottom, 0, bottom);
+  SetPixel(dc, kFrameRight, 0, kLightGrey);
+  SetPixel(dc, kFrameRight - 1, 0, kWhite);
+  SetPixel(dc, kFrameRight - 1, 1, kLightGrey);
+  SetPixel(dc, 0, bottom, kLightGrey);
+  SetPixel(dc, 0, bottom - 1, kWhite);
+  SetPixel(dc, 1, bottom - 1, kLightGrey);
+}
+
+// The 1-pixel pens of the sunken bar frames.
+struct FramePens {
+  ScopedPen white{CreatePen(PS_SOLID, 1, kWhite)};
+  ScopedPen grey{CreatePen(PS_SOLID, 1, kGrey)};
+};
+
+void DrawBarFrame(HDC dc, const FramePens& pens, int top) {
+  const int bottom = top + 24;
+  SelectObject(dc, pens.grey.get());
+  Line(dc, kBarFrameLeft, top, kBarFrameRight, top);
+  Line(dc, kBarFrameLeft, top, kBarFrameLeft, bottom);
+  SelectObject(dc, pens.white.get());
+  Line(dc, kBarFrameLeft, bottom, kBarFrameRight, bottom);
+  Line(dc, kBarFrameRight, top, kBarFrameRight, bottom);
+  SetPixel(dc, kBarFrameRight, top, kLightGrey);
+  SetPixel(dc, kBarFrameLeft, bottom, kLightGrey);
+}
+
+// Solid red up to physical memory's share of the total, light red for the rest; the pen stays red.
+void DrawMemoryBar(HDC dc, const BarInks& inks, const ResourceState& state) {
+  const int top = RowTop(ResourceKind::Memory) + 2;
+  const int bottom = RowTop(ResourceKind::Memory) + 23;
+  const MemoryBarEdges edges = MemoryBarRightEdges(state.MemoryPercent, state.PhysicalPercent);
+  Rectangle(dc, kBarLeft, top, edges.redRight, bottom);
+  if (!edges.lightRedRight) return;
+  SelectObject(dc, inks.virtualMemory.get());
+  Rectangle(dc, edges.redRight, top, *edges.lightRedRight, bottom);
+}
+
+// The bar shows at most 100 %, and the lowered figure is what the program keeps.
+void DrawBar(HDC dc, const BarInks& inks, ResourceKind kind, ResourceState& state) {
+  SelectObject(dc, inks.of(kind).pen.get());
+  SelectObject(dc, inks.of(kind).brush.get());
+  std::int16_t& percent = PercentOf(state, kind);
+  percent = ClampedForBar(percent);
+  if (kind == ResourceKind::Memory) {
+    DrawMemoryBar(dc, inks, state);
+    return;
+  }
+  const int top = RowTop(kind);
+  Rectangle(dc, kBarLeft, top + 2, kBarLeft + BarWidth(percent), top + 23);
+}
+
+// The bell's black outline laid onto the bar; its white pixels leave the bar as it is.
+void DrawBell(HDC dc, HDC pictures, int top) {
+  ScopedSelect bell(pictures, BellBitmap);
+  BitBlt(dc, 106, top + 7, 12, 12, pictures, 0, 0, SRCAND);
+}
+
+void DrawRows(HDC dc, HDC pictures, const BarInks& inks, ResourceState& state, const MonitorSettings& settings) {
+  FramePens pens;
+  // Kept to be selected back once the rows are drawn.
+  ScopedSelect keepPen(dc, pens.grey.get());
+  ScopedSelect keepBrush(dc, GetCurrentObject(dc, OBJ_BRUSH));
+  for (int row = 0; row < RowCount(state.IsWin31 != 0); ++row) {
+    const auto kind = static_cast<ResourceKind>(row);
+    DrawBarFrame(dc, pens, RowTop(kind));
+    if (!RowIsMeasured(kind, state)) continue;
+    DrawBar(dc, inks, kind, state);
+    if (IsOverThreshold(kind, state, settings)) DrawBell(dc, pictures, RowTop(kind));
+  }
+}
+
+// The headings, then each row's label and its 0, 50, 100 scale under the bar's 0 %, 50 % and 100 % points.
+void DrawTexts(HDC dc, bool isWin31) {
+  Text(dc, 10, 8, L"Resource");
+  Text(dc, 100, 8, L"Percent Used");
+  Text(dc, 262, 8, L"Remaining");
+  for (int row = 0; row < RowCount(isWin31); ++row) {
+    const auto kind = static_cast<ResourceKind>(row);
+    const int top = RowTop(kind);
+    Text(dc, 10, top + 4, RowLabel(kind));
+    Text(dc, 98, top + 25, L"^");
+    Text(dc, 173, top + 25, L"^");
+    Text(dc, 248, top + 25, L"^");
+    Text(dc, 97, top + 33, L"0");
+    Text(dc, 167, top + 33, L"50");
+    Text(dc, 238, top + 33, L"100");
+  }
+}
+
+}  // namespace
+
+void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
+  BarInks inks;
+  ScopedSelect font(dc, DisplayFont);
+  SetBkColor(dc, BackgroundColour);
+  DrawOuterFrame(dc, OuterFrameBottom(state.IsWin31 != 0));
+  DrawRows(dc, pictures, inks, state, settings);
+  DrawTexts(dc, state.IsWin31 != 0);
+}
+
+void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
+  {
+    ScopedSelect logo(pictures, state.LogoFrame != 0 ? LogoBitmap1 : LogoBitmap2);
+    BitBlt(dc, 0, 0, 36, 36, pictures, 0, 0, SRCCOPY);
+  }
+  if (state.AlarmActive != 0) {
+    // Destination OR NOT source: the black outline comes out white.
+    ScopedSelect bell(pictures, BellBitmap);
+    BitBlt(dc, 8, 8, 12, 12, pictures, 0, 0, MERGEPAINT);
+  }
+  // No figure until the first discovery has run.
+  if (state.DiscoveryPending != 0) return;
+  const IconFigure figure = HighestPercentage(state);
+  if (figure.colourOf) SetBkColor(dc, ToColorref(ResourceColour(*figure.colourOf)));
+  wchar_t text[8];
+  const int length = std::swprintf(text, 8, L"%d%%", static_cast<int>(figure.percent));
+  if (length > 0) TextOutW(dc, 8, 22, text, length);
+}
+
+TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProbe& probe)
+    : TWindow(parent, title) {
+  DetectWindowsVersion(TheResourceState, probe);
+  LoadSettings(TheMonitorSettings, SettingsFilePath());
+  TheResourceState.FreeMemoryKB = ReadFreeMemoryKB(probe);
+  const bool isWin31 = TheResourceState.IsWin31 != 0;
+  Attr.X = kMainWindowLeft;
+  Attr.Y = kMainWindowTop;
+  Attr.W = kMainWindowWidth;
+  Attr.H = MainWindowHeight(isWin31);
+  Attr.Style = WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX;
+  Attr.ExStyle = 0;
+  DisplayFont = CreateFontW(10, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN | FIXED_PITCH, L"System");
+  LogoBitmap1 = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_LOGO1));
+  LogoBitmap2 = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_LOGO2));
+  BellBitmap = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_BELL));
+  FirstPaintDone = 0;
+  TheResourceState.ForceSample = 1;
+}
+
+TMonitorWindow::~TMonitorWindow() {
+  if (HWindow) ReleaseLiveIcon(HWindow);
+  DeleteObject(DisplayFont);
+  DeleteObject(LogoBitmap1);
+  DeleteObject(LogoBitmap2);
+  DeleteObject(BellBitmap);
+  DisplayFont = nullptr;
+  LogoBitmap1 = LogoBitmap2 = BellBitmap = nullptr;
+  // The base deletes the buttons and read-outs next: nothing may reach them through the shared names after.
+  AboutButton = HelpButton = HistoryButton = OptionsButton = QuitButton = nullptr;
+  for (TLedCounter*& counter : ResourceCounters) counter = nullptr;
+}
+
+void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
+  BackgroundBrush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  LOGBRUSH brush{};
+  GetObjectW(BackgroundBrush, sizeof(brush), &brush);
+  BackgroundColour = brush.lbColor;
+  TWindow::GetWindowClass(windowClass);
+  windowClass.hbrBackground = BackgroundBrush;
+  // No class icon: the window's icon is drawn from the figures.
+  windowClass.hIcon = nullptr;
+  TheResourceState.LogoFrame = 1;
+  TheResourceState.HeapsFound = 0;
+  TheResourceState.AlarmActive = 0;
+  EnableKBHandler();
+  if (Application) Application->SetKBHandler(this);
+}
+
+void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
+  ScopedMemoryDC pictures(dc);
+  // On Windows 3.1 floating is the platform's topmost state; the 3.0 path raises the window at every paint.
+  if (TheMonitorSettings.FloatOnTop != 0 && TheResourceState.IsWin31 == 0) {
+    SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  }
+  if (IsIconic(HWindow)) {
+    DrawIconFace(dc, pictures.get(), TheResourceState);
+    return;
+  }
+  if (FirstPaintDone == 0) TakeFirstFocus();
+  DrawMainWindowFace(dc, pictures.get(), TheResourceState, TheMonitorSettings);
+  RefreshReadouts();
+}
+
+void TMonitorWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  // The taskbar shows the logo from the start, not the system's default icon.
+  RefreshLiveIcon(HWindow);
+}
+
+bool TMonitorWindow::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || (MainWindowCommands && MainWindowCommands(*this, message)) ||
+         TWindow::Respond(message);
+}
+
+// The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.
+void TMonitorWindow::WMSize(TMessage& message) {
+  if (message.WParam == SIZE_MINIMIZED) RefreshLiveIcon(HWindow);
+  DefWndProc(message);
+}
+
+void TMonitorWindow::WMDestroy(TMessage& message) {
+  ReleaseLiveIcon(HWindow);
+  TWindow::WMDestroy(message);
+}
+
+// So that "Hist" has the focus after the first paint, also for a program started minimised once restored.
+void TMonitorWindow::TakeFirstFocus() {
+  if (HistoryButton && HistoryButton->HWindow) SetFocus(HistoryButton->HWindow);
+  EnableKBHandler();
+  if (Application) Application->SetKBHandler(this);
+  FirstPaintDone = 1;
+}
+
+// Only changed digits repaint, later; rows without a figure keep showing what they show.
+void TMonitorWindow::RefreshReadouts() {
+  for (int row = 0; row < RowCount(TheResourceState.IsWin31 != 0); ++row) {
+    const auto kind = static_cast<ResourceKind>(row);
+    TLedCounter* counter = ResourceCounters[row];
+    if (counter && RowIsMeasured(kind, TheResourceState)) counter->SetValue(RemainingOf(TheResourceState, kind));
+  }
+}
+
+}  // namespace galemetr

@@ -1,0 +1,61 @@
+// TMonitorWindow, the main window: its drawing resources, its class, its paint, and the two drawings that
+// paint makes (the window's face and its icon), each drawn into any device context.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/window.h"
+#include "sampling/resource_state.h"
+#include "sampling/system_probe.h"
+#include "settings/monitor_settings.h"
+
+namespace galemetr {
+
+class TMonitorWindow;
+
+// The main window's commands (About, Help, History, Options, Quit and their system-menu route) belong to the
+// application: it sets this once before the window is created. True when the message was answered.
+using MainWindowResponder = bool (*)(TMonitorWindow& window, TMessage& message);
+inline MainWindowResponder MainWindowCommands = nullptr;
+
+class TMonitorWindow : public TWindow {
+ public:
+  // Runs the version test and loads the settings (everything version-dependent comes after), takes the first
+  // free-memory reading, sets the attributes and makes the font and the pictures; sets ForceSample.
+  TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProbe& probe);
+  // Releases the font and the pictures; the base then deletes the buttons and read-outs.
+  ~TMonitorWindow() override;
+
+  // The class every window of the program shares: light grey background, no class icon. Also starts the icon
+  // at the first pose with no alarm and no heaps, and makes this the keyboard-handler window.
+  void GetWindowClass(WNDCLASSW& windowClass) override;
+
+  // The icon steps while minimised, otherwise the window's face; the first paint not minimised gives "Hist"
+  // the focus, and every such paint refreshes the read-outs of the measured rows.
+  void Paint(HDC dc, PAINTSTRUCT& paintInfo) override;
+
+ protected:
+  void SetupWindow() override;
+  bool Respond(TMessage& message) override;
+
+ private:
+  void WMSize(TMessage& message);
+  void WMDestroy(TMessage& message);
+  void TakeFirstFocus();
+  void RefreshReadouts();
+
+  static constexpr TResponse<TMonitorWindow> Responses[] = {
+      {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
+      {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+  };
+};
+
+// The window's face: outer frame, the rows' bar frames, bars and bells, then the texts. Percentages above 100
+// are stored back into the state as 100. `pictures` is a memory device context to copy the bell from.
+void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings);
+
+// The 36 x 36 icon: the logo in its pose, the bell while an alarm stands, and the highest percentage on its
+// resource's colour once the discovery has run. Draws in the device context's own font.
+void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state);
+
+}  // namespace galemetr

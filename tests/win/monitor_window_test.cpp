@@ -1,0 +1,887 @@
+// The main window under Wine: its composition, its face and icon read back pixel by pixel, its live icon, and
+// that its paints leave no drawing object behind.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/compose_main_window.h"
+#include "display/led_counter.h"
+#include "display/live_icon.h"
+#include "display/main_window_state.h"
+#include "display/monitor_layout.h"
+#include "display/monitor_view_win.h"
+#include "display/monitor_window.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/gdi_scoped.h"
+#include "sampling/fake_probe.h"
+#include "sampling/resource_history.h"
+#include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+constexpr COLORREF kBlack = RGB(0, 0, 0);
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+constexpr COLORREF kRed = RGB(255, 0, 0);
+constexpr COLORREF kLightRed = RGB(255, 127, 127);
+constexpr COLORREF kGreen = RGB(0, 255, 0);
+constexpr COLORREF kBlue = RGB(0, 0, 255);
+constexpr COLORREF kYellow = RGB(255, 255, 0);
+constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+constexpr COLORREF Colour(ResourceKind kind) {
+  const Rgb rgb = ResourceColour(kind);
+  return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+std::string Hex(COLORREF colour) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return text;
+}
+
+// A memory device context over a top-down 32-bit DIB section, filled with one colour, read back pixel by pixel.
+class PixelCanvas {
+ public:
+  PixelCanvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    dc_ = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    bits_ = static_cast<std::uint32_t*>(bits);
+    previous_ = SelectObject(dc_, bitmap_);
+    HBRUSH brush = CreateSolidBrush(fill);
+    const RECT all{0, 0, width, height};
+    FillRect(dc_, &all, brush);
+    DeleteObject(brush);
+  }
+  ~PixelCanvas() {
+    SelectObject(dc_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  PixelCanvas(const PixelCanvas&) = delete;
+  PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+  HDC dc() const { return dc_; }
+  int width() const { return width_; }
+  int height() const { return height_; }
+
+  COLORREF At(int x, int y) const {
+    GdiFlush();
+    const std::uint32_t pixel = bits_[y * width_ + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  }
+  int Count(const RECT& box, COLORREF colour) const {
+    int count = 0;
+    for (int y = box.top; y < box.bottom && y < height_; ++y) {
+      for (int x = box.left; x < box.right && x < width_; ++x) count += At(x, y) == colour ? 1 : 0;
+    }
+    return count;
+  }
+
+  // Writes the picture as a PNG, for looking at a failure.
+  void SavePng(const char* path) const;
+
+ private:
+  int width_;
+  int height_;
+  HDC dc_;
+  HBITMAP bitmap_;
+  HGDIOBJ previous_;
+  std::uint32_t* bits_ = nullptr;
+};
+
+std::uint32_t Crc32(const std::string& data) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char byte : data) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+void PutBigEndian(std::string& out, std::uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((value >> shift) & 0xFF));
+}
+
+void PutChunk(std::string& out, const char* type, const std::string& data) {
+  PutBigEndian(out, static_cast<std::uint32_t>(data.size()));
+  const std::string typed = std::string(type, 4) + data;
+  out += typed;
+  PutBigEndian(out, Crc32(typed));
+}
+
+// Uncompressed PNG: stored deflate blocks, so no compressor is needed.
+void PixelCanvas::SavePng(const char* path) const {
+  std::string raw;
+  for (int y = 0; y < height_; ++y) {
+    raw.push_back(0);
+    for (int x = 0; x < width_; ++x) {
+      const COLORREF c = At(x, y);
+      raw.push_back(static_cast<char>(GetRValue(c)));
+      raw.push_back(static_cast<char>(GetGValue(c)));
+      raw.push_back(static_cast<char>(GetBValue(c)));
+    }
+  }
+  std::string zlib = "\x78\x01";
+  for (std::size_t at = 0; at < raw.size(); at += 65535) {
+    const std::size_t length = std::min<std::size_t>(65535, raw.size() - at);
+    zlib.push_back(at + length == raw.size() ? 1 : 0);
+    zlib.push_back(static_cast<char>(length & 0xFF));
+    zlib.push_back(static_cast<char>(length >> 8));
+    zlib.push_back(static_cast<char>(~length & 0xFF));
+    zlib.push_back(static_cast<char>((~length >> 8) & 0xFF));
+    zlib += raw.substr(at, length);
+  }
+  std::uint32_t a = 1, b = 0;
+  for (unsigned char byte : raw) {
+    a = (a + byte) % 65521;
+    b = (b + a) % 65521;
+  }
+  PutBigEndian(zlib, (b << 16) | a);
+  std::string header;
+  PutBigEndian(header, static_cast<std::uint32_t>(width_));
+  PutBigEndian(header, static_cast<std::uint32_t>(height_));
+  header += std::string("\x08\x02\x00\x00\x00", 5);
+  std::string png = "\x89PNG\r\n\x1a\n";
+  PutChunk(png, "IHDR", header);
+  PutChunk(png, "IDAT", zlib);
+  PutChunk(png, "IEND", "");
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return;
+  std::fwrite(png.data(), 1, png.size(), file);
+  std::fclose(file);
+}
+
+enum class Version { Win31, Win30 };
+
+const char* Name(Version version) { return version == Version::Win31 ? "Win31" : "Win30"; }
+
+// Each test composes the main window as the program does, on a fake machine, with its settings in a temp file.
+class MonitorWindowTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
+    TheResourceState = ResourceState{};
+    TheMonitorSettings = MonitorSettings{};
+  }
+  void TearDown() override {
+    delete window_;
+    window_ = nullptr;
+    _wputenv_s(L"GALEMETR_INI", L"");
+    WindowTest::TearDown();
+  }
+
+  // Composes and creates the window; then sets the figures the paints below draw.
+  void Build(Version version, std::uint64_t freeBytes = 8192ull * 1024) {
+    FakeMachine machine;
+    machine.version = version == Version::Win31 ? 0x0A03 : 0x0003;
+    FakeStep step;
+    step.freeBytes = freeBytes;
+    machine.timeline = {step};
+    probe_ = FakeProbe(machine);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    ASSERT_TRUE(window_->Create());
+    ResourceState& state = TheResourceState;
+    state.GdiMeasured = 1;
+    state.UserMeasured = 1;
+    state.HeapsFound = version == Version::Win31 ? 1 : 0;
+    state.PhysicalPercent = 100;
+    TheMonitorSettings.GlobalMemoryAlarm = 0;
+    TheMonitorSettings.GdiHeapAlarm = 100;
+    TheMonitorSettings.UserHeapAlarm = 100;
+    TheMonitorSettings.MenuHeapAlarm = 100;
+    TheMonitorSettings.StringHeapAlarm = 100;
+  }
+
+  // The window's paint into a light grey 350 x 350 picture, as after the background erase.
+  void PaintFace(PixelCanvas& canvas) {
+    PAINTSTRUCT info{};
+    window_->Paint(canvas.dc(), info);
+  }
+
+  static RECT ClientPlace(HWND child) {
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(nullptr, GetParent(child), reinterpret_cast<POINT*>(&rect), 2);
+    return rect;
+  }
+
+  TempFolder folder_;
+  TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
+  FakeProbe probe_;
+  TMonitorWindow* window_ = nullptr;
+};
+
+// ---- composition --------------------------------------------------------------------------------------------
+
+TEST_F(MonitorWindowTest, ConstructorAndClassSetTheStartingState) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    TheResourceHistory.Value(ResourceKind::Gdi, 7) = 42;
+    TheResourceHistory.WriteIndex = 9;
+    TheResourceState.HeapsFound = 1;
+    TheResourceState.AlarmActive = 1;
+    Build(version, 5000ull * 1024 + 1023);
+    const bool isWin31 = version == Version::Win31;
+    EXPECT_EQ(TheResourceState.IsWin31, isWin31 ? 1 : 0);
+    EXPECT_EQ(TheResourceState.FreeMemoryKB, 5000);
+    EXPECT_EQ(TheResourceState.ForceSample, 1);
+    EXPECT_EQ(TheResourceState.DiscoveryPending, 1);
+    EXPECT_EQ(TheResourceState.LogoFrame, 1);
+    EXPECT_EQ(FirstPaintDone, 0);
+    EXPECT_EQ(TheResourceHistory.Value(ResourceKind::Gdi, 7), 0);
+    EXPECT_EQ(TheResourceHistory.WriteIndex, 0);
+    EXPECT_EQ(app_.KBHandlerWnd, window_);
+    // The settings were loaded, and so written back to the file.
+    EXPECT_TRUE(ReadFileBytes(folder_.path() / L"GUSTVANE.INI").has_value());
+    EXPECT_EQ(BackgroundColour, kLightGrey);
+    EXPECT_NE(DisplayFont, nullptr);
+    EXPECT_NE(LogoBitmap1, nullptr);
+    EXPECT_NE(LogoBitmap2, nullptr);
+    EXPECT_NE(BellBitmap, nullptr);
+
+    WNDCLASSW windowClass{};
+    ASSERT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), L"GaleMetrWindow", &windowClass));
+    EXPECT_EQ(windowClass.hbrBackground, GetStockObject(LTGRAY_BRUSH));
+    EXPECT_EQ(windowClass.hIcon, nullptr);
+    // GetWindowClass cleared these after the test set them.
+    TheResourceState.HeapsFound = 1;
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+TEST_F(MonitorWindowTest, WindowHasItsFixedSizeAndExactStyle) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    EXPECT_EQ(window_->Attr.Style, static_cast<DWORD>(WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX));
+    EXPECT_EQ(window_->Attr.ExStyle, 0u);
+    RECT rect;
+    GetWindowRect(window_->HWindow, &rect);
+    EXPECT_EQ(rect.left, 100);
+    EXPECT_EQ(rect.top, 75);
+    EXPECT_EQ(rect.right - rect.left, 350);
+    EXPECT_EQ(rect.bottom - rect.top, version == Version::Win31 ? 350 : 250);
+    // An overlapped window: the platform adds the caption; nothing makes it sizable or maximisable.
+    const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_->HWindow, GWL_STYLE));
+    EXPECT_TRUE(style & WS_CAPTION);
+    EXPECT_TRUE(style & WS_SYSMENU);
+    EXPECT_TRUE(style & WS_MINIMIZEBOX);
+    EXPECT_FALSE(style & (WS_THICKFRAME | WS_MAXIMIZEBOX | WS_VISIBLE | WS_CHILD));
+    wchar_t title[32] = L"";
+    GetWindowTextW(window_->HWindow, title, 32);
+    EXPECT_STREQ(title, L"GVT 1.3");
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+TEST_F(MonitorWindowTest, ButtonsAndReadoutsStandWhereTheLayoutPutsThem) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    const bool isWin31 = version == Version::Win31;
+    const std::wstring expectedTexts[] = {L"About", L"Help", L"Hist", L"Optns", L"Quit"};
+    const int expectedIds[] = {201, 202, 203, 204, 205};
+    const int expectedLefts[] = {16, 81, 146, 211, 276};
+    TButton* const buttons[] = {AboutButton, HelpButton, HistoryButton, OptionsButton, QuitButton};
+    for (int i = 0; i < 5; ++i) {
+      SCOPED_TRACE(i);
+      ASSERT_NE(buttons[i], nullptr);
+      HWND button = buttons[i]->HWindow;
+      ASSERT_NE(button, nullptr);
+      EXPECT_EQ(GetParent(button), window_->HWindow);
+      EXPECT_EQ(GetDlgCtrlID(button), expectedIds[i]);
+      wchar_t text[16] = L"";
+      GetWindowTextW(button, text, 16);
+      EXPECT_EQ(std::wstring(text), expectedTexts[i]);
+      const RECT place = ClientPlace(button);
+      EXPECT_EQ(place.left, expectedLefts[i]);
+      EXPECT_EQ(place.top, isWin31 ? 288 : 190);
+      EXPECT_EQ(place.right - place.left, 54);
+      EXPECT_EQ(place.bottom - place.top, 24);
+      const auto style = static_cast<DWORD>(GetWindowLongPtrW(button, GWL_STYLE));
+      EXPECT_EQ(style & BS_TYPEMASK, static_cast<DWORD>(i == 2 ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON));
+      EXPECT_TRUE(style & WS_TABSTOP);
+    }
+    for (int row = 0; row < kResourceKindCount; ++row) {
+      SCOPED_TRACE(row);
+      TLedCounter* counter = ResourceCounters[row];
+      if (row >= RowCount(isWin31)) {
+        EXPECT_EQ(counter, nullptr);
+        continue;
+      }
+      ASSERT_NE(counter, nullptr);
+      ASSERT_NE(counter->HWindow, nullptr);
+      const RECT place = ClientPlace(counter->HWindow);
+      EXPECT_EQ(place.left, 264);
+      EXPECT_EQ(place.top, RowTop(static_cast<ResourceKind>(row)));
+      EXPECT_EQ(counter->DigitCount, 5);
+      EXPECT_NE(counter->Bordered, 0);
+      EXPECT_EQ(counter->ClockMode, 0);
+      EXPECT_EQ(counter->Value, 0);
+    }
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// The first paint gives "Hist" the focus; Tab then walks the buttons in their order, through IsDialogMessage as
+// the message loop's keyboard handler does.
+TEST_F(MonitorWindowTest, FirstPaintFocusesHistAndTabWalksTheButtonsInOrder) {
+  Build(Version::Win31);
+  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+  SetForegroundWindow(window_->HWindow);
+  DrainMessages();
+  ASSERT_NE(FirstPaintDone, 0);
+  EXPECT_EQ(GetFocus(), HistoryButton->HWindow);
+
+  TButton* const expected[] = {OptionsButton, QuitButton, AboutButton, HelpButton, HistoryButton};
+  for (TButton* next : expected) {
+    MSG tab{GetFocus(), WM_KEYDOWN, VK_TAB, 0, 0, {}};
+    EXPECT_TRUE(IsDialogMessageW(window_->HWindow, &tab));
+    EXPECT_EQ(GetFocus(), next->HWindow) << "after Tab, expected id " << GetDlgCtrlID(next->HWindow);
+  }
+  // Later paints leave the focus where the user put it.
+  SetFocus(QuitButton->HWindow);
+  PixelCanvas canvas(350, 350, kLightGrey);
+  PaintFace(canvas);
+  EXPECT_EQ(GetFocus(), QuitButton->HWindow);
+}
+
+// Whether `upper` lies above `lower` in the Z-order of top-level windows.
+bool IsAbove(HWND upper, HWND lower) {
+  for (HWND below = GetWindow(upper, GW_HWNDNEXT); below; below = GetWindow(below, GW_HWNDNEXT)) {
+    if (below == lower) return true;
+  }
+  return false;
+}
+
+// Only the 3.0 path with FloatOnTop raises the window at a paint, and without activating it.
+TEST_F(MonitorWindowTest, PaintRaisesTheWindowOnlyOnTheFloatingWin30Path) {
+  struct Case {
+    Version version;
+    std::int16_t floatOnTop;
+    bool raised;
+  };
+  for (const Case& c : {Case{Version::Win30, 1, true}, Case{Version::Win30, 0, false}, Case{Version::Win31, 1, false}}) {
+    SCOPED_TRACE(::testing::Message() << Name(c.version) << " FloatOnTop " << c.floatOnTop);
+    Build(c.version);
+    // Not yet: the window's own paints while it is shown would raise it.
+    TheMonitorSettings.FloatOnTop = 0;
+    HWND other = CreateWindowExW(0, L"STATIC", L"", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 GetModuleHandleW(nullptr), nullptr);
+    ShowWindow(window_->HWindow, SW_SHOWNOACTIVATE);
+    SetWindowPos(other, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    DrainMessages();
+    const HWND active = GetActiveWindow();
+    ASSERT_TRUE(IsAbove(other, window_->HWindow));
+    TheMonitorSettings.FloatOnTop = c.floatOnTop;
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    EXPECT_EQ(IsAbove(window_->HWindow, other), c.raised);
+    EXPECT_EQ(GetActiveWindow(), active);
+    DestroyWindow(other);
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// ---- the face -----------------------------------------------------------------------------------------------
+
+TEST_F(MonitorWindowTest, OuterFrameCornersAndBarFramesAreInRelief) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    const int bottom = OuterFrameBottom(version == Version::Win31);
+    struct Expected {
+      int x, y;
+      COLORREF colour;
+    };
+    const Expected corners[] = {{347, 0, kLightGrey}, {346, 0, kWhite},          {346, 1, kLightGrey},
+                                {0, bottom, kLightGrey}, {0, bottom - 1, kWhite}, {1, bottom - 1, kLightGrey},
+                                {200, 1, kWhite},        {1, 100, kWhite},        {347, 100, kGrey},
+                                {200, bottom, kGrey}};
+    for (const Expected& e : corners) {
+      EXPECT_EQ(Hex(canvas.At(e.x, e.y)), Hex(e.colour)) << "outer frame at (" << e.x << ", " << e.y << ")";
+    }
+    for (int row = 0; row < RowCount(version == Version::Win31); ++row) {
+      const int top = RowTop(static_cast<ResourceKind>(row));
+      const Expected frame[] = {{150, top, kGrey},       {100, top + 22, kGrey},     {150, top + 24, kWhite},
+                                {254, top + 10, kWhite}, {254, top, kLightGrey},     {100, top + 24, kLightGrey},
+                                {101, top + 1, kLightGrey}, {253, top + 23, kLightGrey}};
+      for (const Expected& e : frame) {
+        EXPECT_EQ(Hex(canvas.At(e.x, e.y)), Hex(e.colour)) << "row " << row << " at (" << e.x << ", " << e.y << ")";
+      }
+    }
+    if (::testing::Test::HasFailure()) canvas.SavePng(version == Version::Win31 ? "face31.png" : "face30.png");
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// For every row that has a bar: the last covered column is the bar's colour, the next is background; a figure
+// above 100 is drawn as 100 and stored back.
+TEST_F(MonitorWindowTest, BarsEndWhereTheirPercentageSays) {
+  struct Case {
+    std::int16_t percent;
+    int rightEdge;  // exclusive
+    std::int16_t stored;
+  };
+  const Case cases[] = {{0, 102, 0}, {1, 103, 1}, {3, 106, 3}, {50, 177, 50}, {99, 250, 99}, {100, 252, 100},
+                        {150, 252, 100}};
+  Build(Version::Win31);
+  for (const Case& c : cases) {
+    for (ResourceKind kind : kAllResourceKinds) {
+      SCOPED_TRACE(::testing::Message() << c.percent << "% on row " << static_cast<int>(kind));
+      PercentOf(TheResourceState, kind) = c.percent;
+      // The memory bar in one tone: all of it within physical memory.
+      TheResourceState.PhysicalPercent = 150;
+      PixelCanvas canvas(350, 350, kLightGrey);
+      PaintFace(canvas);
+      // Below the row's label: a label wider than 90 pixels (as under Wine) covers the bar's first columns.
+      const int middle = RowTop(kind) + 21;
+      if (c.rightEdge > 102) {
+        EXPECT_EQ(Hex(canvas.At(c.rightEdge - 1, middle)), Hex(Colour(kind)));
+      }
+      EXPECT_EQ(Hex(canvas.At(c.rightEdge, middle)), Hex(kLightGrey));
+      if (c.rightEdge > 102) {
+        EXPECT_EQ(Hex(canvas.At(102, RowTop(kind) + 2)), Hex(Colour(kind)));
+        EXPECT_EQ(Hex(canvas.At(102, RowTop(kind) + 22)), Hex(Colour(kind)));
+        EXPECT_EQ(Hex(canvas.At(102, RowTop(kind) + 23)), Hex(kLightGrey));
+      }
+      EXPECT_EQ(PercentOf(TheResourceState, kind), c.stored);
+    }
+  }
+}
+
+TEST_F(MonitorWindowTest, MemoryBeyondPhysicalMemoryIsLightRed) {
+  Build(Version::Win30);
+  const int middle = RowTop(ResourceKind::Memory) + 12;
+  {
+    SCOPED_TRACE("60 % used, physical share 40 %");
+    TheResourceState.MemoryPercent = 60;
+    TheResourceState.PhysicalPercent = 40;
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    EXPECT_EQ(Hex(canvas.At(102, middle)), Hex(kRed));
+    EXPECT_EQ(Hex(canvas.At(161, middle)), Hex(kRed));
+    // The light red part keeps the red outline.
+    EXPECT_EQ(Hex(canvas.At(162, middle)), Hex(kRed));
+    EXPECT_EQ(Hex(canvas.At(163, middle)), Hex(kLightRed));
+    EXPECT_EQ(Hex(canvas.At(190, middle)), Hex(kLightRed));
+    EXPECT_EQ(Hex(canvas.At(191, middle)), Hex(kRed));
+    EXPECT_EQ(Hex(canvas.At(192, middle)), Hex(kLightGrey));
+  }
+  for (std::int16_t physical : {40, 70}) {
+    SCOPED_TRACE(::testing::Message() << "40 % used, physical share " << physical << " %");
+    TheResourceState.MemoryPercent = 40;
+    TheResourceState.PhysicalPercent = physical;
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    EXPECT_EQ(Hex(canvas.At(140, middle)), Hex(kRed));
+    EXPECT_EQ(Hex(canvas.At(161, middle)), Hex(kRed));
+    EXPECT_EQ(Hex(canvas.At(162, middle)), Hex(kLightGrey));
+  }
+}
+
+// A black pixel of the bell's outline (its row 0, column 10) lands at (116, T + 7) only while the row's
+// threshold is crossed; a white bell pixel (row 0, column 0) leaves the bar's colour.
+TEST_F(MonitorWindowTest, BellsShowExactlyWhileTheThresholdIsCrossed) {
+  struct Case {
+    const char* name;
+    ResourceKind kind;
+    std::int16_t percent;
+    std::int32_t freeMemoryKB;
+    std::int16_t alarm;
+    bool bell;
+  };
+  const Case cases[] = {
+      {"memory free equal to alarm", ResourceKind::Memory, 50, 1000, 1000, false},
+      {"memory free one below alarm", ResourceKind::Memory, 50, 999, 1000, true},
+      {"memory alarm negative", ResourceKind::Memory, 50, 0, -1, false},
+      {"gdi equal", ResourceKind::Gdi, 50, 9000, 50, false},
+      {"gdi one above", ResourceKind::Gdi, 51, 9000, 50, true},
+      {"gdi 150 clamped to 100 against 100", ResourceKind::Gdi, 150, 9000, 100, false},
+      {"gdi 150 clamped to 100 against 99", ResourceKind::Gdi, 150, 9000, 99, true},
+      {"user equal", ResourceKind::User, 30, 9000, 30, false},
+      {"user one above", ResourceKind::User, 31, 9000, 30, true},
+      {"menu equal", ResourceKind::Menu, 70, 9000, 70, false},
+      {"menu one above", ResourceKind::Menu, 71, 9000, 70, true},
+      {"string equal", ResourceKind::String, 20, 9000, 20, false},
+      {"string one above", ResourceKind::String, 21, 9000, 20, true},
+  };
+  Build(Version::Win31);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TheResourceState.FreeMemoryKB = c.freeMemoryKB;
+    PercentOf(TheResourceState, c.kind) = c.percent;
+    std::int16_t* alarms[] = {&TheMonitorSettings.GlobalMemoryAlarm, &TheMonitorSettings.GdiHeapAlarm,
+                              &TheMonitorSettings.UserHeapAlarm, &TheMonitorSettings.MenuHeapAlarm,
+                              &TheMonitorSettings.StringHeapAlarm};
+    *alarms[static_cast<int>(c.kind)] = c.alarm;
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    const int top = RowTop(c.kind);
+    EXPECT_EQ(Hex(canvas.At(116, top + 7)), Hex(c.bell ? kBlack : Colour(c.kind)));
+    EXPECT_EQ(Hex(canvas.At(106, top + 7)), Hex(Colour(c.kind)));
+    // No other row rings.
+    for (ResourceKind other : kAllResourceKinds) {
+      if (other == c.kind) continue;
+      EXPECT_NE(canvas.At(116, RowTop(other) + 7), kBlack) << "row " << static_cast<int>(other);
+    }
+    *alarms[static_cast<int>(c.kind)] = c.kind == ResourceKind::Memory ? 0 : 100;
+    PercentOf(TheResourceState, c.kind) = 0;
+  }
+}
+
+// Some black pixel of each "^" lies in the cell under the bar's 0 %, 50 % and 100 % points, above the labels,
+// and none between the marks.
+TEST_F(MonitorWindowTest, ScaleMarksStandUnderTheBarsPoints) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    for (int row = 0; row < RowCount(version == Version::Win31); ++row) {
+      const int top = RowTop(static_cast<ResourceKind>(row));
+      for (int markLeft : {98, 173, 248}) {
+        const RECT cell{markLeft, top + 25, markLeft + 8, top + 33};
+        EXPECT_GT(canvas.Count(cell, kBlack), 0) << "row " << row << " mark at " << markLeft;
+      }
+      const RECT between{120, top + 25, 160, top + 33};
+      EXPECT_EQ(canvas.Count(between, kBlack), 0) << "row " << row;
+      const RECT label{10, top + 4, 90, top + 20};
+      EXPECT_GT(canvas.Count(label, kBlack), 0) << "row " << row << " label";
+    }
+    if (::testing::Test::HasFailure()) canvas.SavePng("scale.png");
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// Rows without a figure keep frame, label and scale, but draw no bar and no bell.
+TEST_F(MonitorWindowTest, RowsNotMeasuredHaveNoBarAndNoBell) {
+  Build(Version::Win31);
+  TheResourceState.HeapsFound = 0;
+  TheResourceState.GdiMeasured = 0;
+  for (ResourceKind kind : kAllResourceKinds) PercentOf(TheResourceState, kind) = 50;
+  TheMonitorSettings.GdiHeapAlarm = -1;
+  TheMonitorSettings.MenuHeapAlarm = -1;
+  TheMonitorSettings.StringHeapAlarm = -1;
+  PixelCanvas canvas(350, 350, kLightGrey);
+  PaintFace(canvas);
+  for (ResourceKind kind : kAllResourceKinds) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    const int top = RowTop(kind);
+    const bool measured = kind == ResourceKind::Memory || kind == ResourceKind::User;
+    EXPECT_EQ(Hex(canvas.At(110, top + 12)), Hex(measured ? Colour(kind) : kLightGrey));
+    EXPECT_EQ(Hex(canvas.At(116, top + 7)), Hex(measured ? Colour(kind) : kLightGrey));
+    EXPECT_EQ(Hex(canvas.At(150, top)), Hex(kGrey));
+    EXPECT_GT(canvas.Count(RECT{10, top + 4, 90, top + 20}, kBlack), 0);
+    EXPECT_GT(canvas.Count(RECT{173, top + 25, 181, top + 33}, kBlack), 0);
+  }
+}
+
+// Three rows on the 3.0 path: nothing of a fourth row, nothing below the frame's bottom line.
+TEST_F(MonitorWindowTest, Win30DrawsThreeRowsAndNothingBelowTheFrame) {
+  Build(Version::Win30);
+  for (ResourceKind kind : kAllResourceKinds) PercentOf(TheResourceState, kind) = 50;
+  constexpr COLORREF kUntouched = RGB(1, 2, 3);
+  PixelCanvas canvas(350, 350, kUntouched);
+  PaintFace(canvas);
+  const int bottom = OuterFrameBottom(false);
+  int drawnBelow = 0;
+  for (int y = bottom + 1; y < 350; ++y) {
+    for (int x = 0; x < 350; ++x) drawnBelow += canvas.At(x, y) != kUntouched ? 1 : 0;
+  }
+  EXPECT_EQ(drawnBelow, 0);
+  // Where the menu row would start (inside the frame) nothing is drawn either.
+  const int menuTop = RowTop(ResourceKind::Menu);
+  EXPECT_EQ(canvas.Count(RECT{2, menuTop, 346, bottom - 1}, kUntouched), 344 * (bottom - 1 - menuTop));
+  EXPECT_EQ(Hex(canvas.At(110, RowTop(ResourceKind::User) + 12)), Hex(kBlue));
+  if (::testing::Test::HasFailure()) canvas.SavePng("win30.png");
+}
+
+// The paint refreshes the read-outs of the rows with a figure only.
+TEST_F(MonitorWindowTest, PaintRefreshesTheMeasuredReadouts) {
+  Build(Version::Win31);
+  TheResourceState.FreeMemoryKB = 4321;
+  TheResourceState.GdiFreeBytes = 1111;
+  TheResourceState.UserFreeBytes = 2222;
+  TheResourceState.MenuHeapRemaining = 3333;
+  TheResourceState.StringHeapRemaining = 4444;
+  TheResourceState.UserMeasured = 0;
+  TheResourceState.HeapsFound = 0;
+  PixelCanvas canvas(350, 350, kLightGrey);
+  PaintFace(canvas);
+  EXPECT_EQ(ResourceCounters[0]->Value, 4321);
+  EXPECT_EQ(ResourceCounters[1]->Value, 1111);
+  EXPECT_EQ(ResourceCounters[2]->Value, 0);
+  EXPECT_EQ(ResourceCounters[3]->Value, 0);
+  EXPECT_EQ(ResourceCounters[4]->Value, 0);
+  TheResourceState.HeapsFound = 1;
+  PaintFace(canvas);
+  EXPECT_EQ(ResourceCounters[3]->Value, 3333);
+  EXPECT_EQ(ResourceCounters[4]->Value, 4444);
+}
+
+// ---- the icon -----------------------------------------------------------------------------------------------
+
+class MonitorIconTest : public MonitorWindowTest {
+ protected:
+  void SetUp() override {
+    MonitorWindowTest::SetUp();
+    Build(Version::Win30);
+    TheResourceState.DiscoveryPending = 0;
+  }
+  void DrawIcon(PixelCanvas& canvas) {
+    ScopedMemoryDC pictures(canvas.dc());
+    DrawIconFace(canvas.dc(), pictures.get(), TheResourceState);
+  }
+  // Where the figure's text lies, in the icon's default font.
+  static RECT FigureBox(HDC dc, const wchar_t* text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text, static_cast<int>(wcslen(text)), &size);
+    return RECT{8, 22, 8 + size.cx, 22 + size.cy};
+  }
+};
+
+// Pose 1 flies the streamer's tip at row 9, column 28; pose 2 lets it hang, leaving sky there.
+TEST_F(MonitorIconTest, LogoPoseFollowsLogoFrame) {
+  TheResourceState.DiscoveryPending = 1;
+  for (std::uint16_t frame : {1, 0, 7}) {
+    SCOPED_TRACE(frame);
+    TheResourceState.LogoFrame = frame;
+    PixelCanvas canvas(36, 36, kWhite);
+    DrawIcon(canvas);
+    EXPECT_EQ(Hex(canvas.At(28, 9)), Hex(frame != 0 ? kRed : kBlue));
+    EXPECT_EQ(Hex(canvas.At(0, 0)), Hex(kBlue));
+    EXPECT_EQ(Hex(canvas.At(3, 20)), Hex(kGrey));
+    EXPECT_EQ(Hex(canvas.At(5, 20)), Hex(kLightGrey));
+  }
+}
+
+// The bell comes out white: its outline pixel (row 0, column 10) at (18, 8) turns the sky white, while its white
+// pixel (row 0, column 0) at (8, 8) leaves the streamer red.
+TEST_F(MonitorIconTest, AlarmPutsAWhiteBellOnTheLogo) {
+  TheResourceState.DiscoveryPending = 1;
+  for (Flag16 alarm : {0, 1}) {
+    SCOPED_TRACE(alarm);
+    TheResourceState.AlarmActive = alarm;
+    PixelCanvas canvas(36, 36, kBlack);
+    DrawIcon(canvas);
+    EXPECT_EQ(Hex(canvas.At(18, 8)), Hex(alarm ? kWhite : kBlue));
+    EXPECT_EQ(Hex(canvas.At(8, 8)), Hex(kRed));
+  }
+}
+
+// The figure is the highest percentage, on its resource's colour, the first in kind order winning a tie; with
+// nothing above 0 it is "0%" on white; the icon does not clamp.
+TEST_F(MonitorIconTest, FigureShowsTheHighestPercentageOnItsColour) {
+  struct Case {
+    const char* name;
+    std::int16_t percents[kResourceKindCount];
+    const wchar_t* text;
+    COLORREF patch;
+  };
+  const Case cases[] = {
+      {"gdi wins the tie with user", {40, 55, 55, 0, 0}, L"55%", kGreen},
+      {"all zero", {0, 0, 0, 0, 0}, L"0%", kWhite},
+      {"string highest", {10, 20, 30, 40, 90}, L"90%", kMagenta},
+      {"menu highest", {10, 20, 30, 95, 90}, L"95%", kYellow},
+      {"memory not clamped", {150, 20, 30, 0, 0}, L"150%", kRed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ResourceKind kind : kAllResourceKinds) PercentOf(TheResourceState, kind) = c.percents[static_cast<int>(kind)];
+    PixelCanvas canvas(36, 36, kBlack);
+    DrawIcon(canvas);
+    // The reference: the expected text alone on its patch.
+    PixelCanvas reference(36, 36, kBlack);
+    SetBkColor(reference.dc(), c.patch);
+    TextOutW(reference.dc(), 8, 22, c.text, static_cast<int>(wcslen(c.text)));
+    const RECT box = FigureBox(canvas.dc(), c.text);
+    int differing = 0;
+    for (int y = box.top; y < 36; ++y) {
+      for (int x = box.left; x < std::min<int>(box.right, 36); ++x) differing += canvas.At(x, y) != reference.At(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(Hex(canvas.At(8, 22)), Hex(c.patch));
+    EXPECT_GT(canvas.Count(RECT{box.left, box.top, box.right, 36}, kBlack), 0) << "no text drawn";
+    if (::testing::Test::HasFailure()) canvas.SavePng("icon.png");
+  }
+}
+
+TEST_F(MonitorIconTest, NoFigureWhileDiscoveryPending) {
+  TheResourceState.GdiPercent = 55;
+  TheResourceState.DiscoveryPending = 1;
+  PixelCanvas withoutFigure(36, 36, kBlack);
+  DrawIcon(withoutFigure);
+  EXPECT_EQ(withoutFigure.Count(RECT{0, 0, 36, 36}, kGreen), 0);
+  EXPECT_EQ(withoutFigure.Count(RECT{0, 0, 36, 36}, kBlack), 0) << "only the logo's colours";
+  TheResourceState.DiscoveryPending = 0;
+  PixelCanvas withFigure(36, 36, kBlack);
+  DrawIcon(withFigure);
+  EXPECT_GT(withFigure.Count(RECT{0, 0, 36, 36}, kGreen), 0);
+}
+
+// The pixel at (x, y) of an icon's colour picture.
+COLORREF IconPixel(HICON icon, int x, int y) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return CLR_INVALID;
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = kLiveIconSize;
+  format.bmiHeader.biHeight = -kLiveIconSize;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(kLiveIconSize * kLiveIconSize);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, kLiveIconSize, pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  const std::uint32_t p = pixels[y * kLiveIconSize + x];
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+}
+
+HICON WindowIcon(HWND window, WPARAM which) {
+  return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+}
+
+bool IconExists(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return false;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return true;
+}
+
+// The taskbar gets the logo from the start, a new picture when minimised and when the sampler repaints the
+// icon's status area; every replaced icon is destroyed, and the last one with the window.
+TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
+  HWND window = window_->HWindow;
+  HICON first = WindowIcon(window, ICON_BIG);
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(WindowIcon(window, ICON_SMALL), first);
+  EXPECT_EQ(Hex(IconPixel(first, 28, 9)), Hex(kRed));
+
+  TheResourceState.LogoFrame = 0;
+  ShowWindow(window, SW_SHOWMINNOACTIVE);
+  DrainMessages();
+  ASSERT_TRUE(IsIconic(window));
+  HICON minimised = WindowIcon(window, ICON_BIG);
+  ASSERT_NE(minimised, first);
+  EXPECT_FALSE(IconExists(first));
+  EXPECT_EQ(Hex(IconPixel(minimised, 28, 9)), Hex(kBlue));
+
+  TheResourceState.AlarmActive = 1;
+  WindowMonitorView view(*window_);
+  EXPECT_TRUE(view.IsMinimised());
+  view.RepaintRect(IconStatusRect);
+  HICON sampled = WindowIcon(window, ICON_BIG);
+  ASSERT_NE(sampled, minimised);
+  EXPECT_FALSE(IconExists(minimised));
+  EXPECT_EQ(Hex(IconPixel(sampled, 18, 8)), Hex(kWhite));
+
+  // A bar's repaint does not touch the icon.
+  view.RepaintRect(BarRect(ResourceKind::Memory));
+  EXPECT_EQ(WindowIcon(window, ICON_BIG), sampled);
+
+  delete window_;
+  window_ = nullptr;
+  EXPECT_FALSE(IconExists(sampled));
+}
+
+// ---- drawing objects ----------------------------------------------------------------------------------------
+
+// How many more pens can be made before the platform refuses, up to a limit; all of them deleted again.
+int PensStillAvailable(int limit) {
+  std::vector<HPEN> pens;
+  pens.reserve(static_cast<std::size_t>(limit));
+  for (int i = 0; i < limit; ++i) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i & 0xFF, 0, 0));
+    if (!pen) break;
+    pens.push_back(pen);
+  }
+  for (HPEN pen : pens) DeleteObject(pen);
+  return static_cast<int>(pens.size());
+}
+
+// The objects of this process: the platform's count where it has one, else the room left in the handle table
+// (negated, so that a leak makes the figure grow either way).
+int GdiObjectsInUse() {
+  const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (count != 0) return static_cast<int>(count);
+  return -PensStillAvailable(200000);
+}
+
+// A thousand paints of the face, the icon and the live icon leave the device context's own objects selected and
+// no object behind (the face alone makes thirteen).
+TEST_F(MonitorWindowTest, PaintsLeaveNoDrawingObjectBehind) {
+  Build(Version::Win31);
+  for (ResourceKind kind : kAllResourceKinds) PercentOf(TheResourceState, kind) = 120;
+  TheResourceState.PhysicalPercent = 30;
+  TheMonitorSettings.GdiHeapAlarm = 10;
+  TheResourceState.AlarmActive = 1;
+  TheResourceState.DiscoveryPending = 0;
+  PixelCanvas canvas(350, 350, kLightGrey);
+  HDC dc = canvas.dc();
+  const auto paintAll = [&] {
+    PaintFace(canvas);
+    ScopedMemoryDC pictures(dc);
+    DrawIconFace(dc, pictures.get(), TheResourceState);
+    RefreshLiveIcon(window_->HWindow);
+  };
+  paintAll();  // whatever the platform makes once, at the first use
+  const HGDIOBJ pen = GetCurrentObject(dc, OBJ_PEN);
+  const HGDIOBJ brush = GetCurrentObject(dc, OBJ_BRUSH);
+  const HGDIOBJ font = GetCurrentObject(dc, OBJ_FONT);
+  const HGDIOBJ bitmap = GetCurrentObject(dc, OBJ_BITMAP);
+  const int before = GdiObjectsInUse();
+  for (int i = 0; i < 1000; ++i) paintAll();
+  const int after = GdiObjectsInUse();
+  std::printf("GDI objects in use (negative: room left in the handle table): before %d, after %d\n", before, after);
+  EXPECT_LE(after - before, 2);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_PEN), pen);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BRUSH), brush);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_FONT), font);
+  EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bitmap);
+}
+
+}  // namespace
+}  // namespace galemetr::test
