@@ -3,4 +3,6 @@
 
 #include "app/program_entry.h"
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return galemetr::RunGaleMetr(); }
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR commandLine, int showCommand) {
+  return galemetr::RunGaleMetr(instance, commandLine, showCommand);
+}

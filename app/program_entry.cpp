@@ -1,14 +1,73 @@
 // The program's run from entry to exit status.
 #include "app/program_entry.h"
 
-#include "settings/monitor_settings.h"
-#include "settings/settings_path.h"
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/monitor_app.h"
+#include "app/single_instance.h"
+#include "sampling/fake_probe.h"
+#include "sampling/host_probe_win.h"
+#include "sampling/scenario_file.h"
 
 namespace galemetr {
 
-int RunGaleMetr() {
-  LoadSettings(TheMonitorSettings, SettingsFilePath());
-  return 0;
+namespace {
+
+constexpr wchar_t kApplicationName[] = L"GVT 1.3";
+
+std::wstring WideFromUtf8(std::string_view text) {
+  if (text.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  return wide;
+}
+
+// The scenario file GALEMETR_PROBE names; nothing when the variable is unset or empty.
+std::optional<std::filesystem::path> ScenarioFileFromEnvironment() {
+  const DWORD size = GetEnvironmentVariableW(L"GALEMETR_PROBE", nullptr, 0);
+  if (size <= 1) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD length = GetEnvironmentVariableW(L"GALEMETR_PROBE", value.data(), size);
+  value.resize(length);
+  return std::filesystem::path(value);
+}
+
+// A start-up failure: stop icon, no owner.
+void ShowScenarioError(const ScenarioError& error) {
+  const std::wstring text = L"The scenario file cannot be used.\n\n" + WideFromUtf8(error.Describe());
+  MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONHAND);
+}
+
+int RunApplication(SystemProbe& probe, HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+  // No previous-instance handle: the single-instance lock has already refused a second copy.
+  TMonitorApp application(kApplicationName, instance, nullptr, commandLine, showCommand, probe);
+  application.Run();
+  return application.Status;
+}
+
+}  // namespace
+
+int RunGaleMetr(HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+  SingleInstanceLock lock;
+  if (!lock.IsFirstInstance()) {
+    ShowAlreadyActiveMessage();
+    return 0;
+  }
+  if (const auto scenarioFile = ScenarioFileFromEnvironment()) {
+    ScenarioResult scenario = LoadScenarioFile(*scenarioFile);
+    if (!scenario.machine) {
+      ShowScenarioError(scenario.error);
+      return kStatusBadScenario;
+    }
+    FakeProbe probe(std::move(*scenario.machine));
+    return RunApplication(probe, instance, commandLine, showCommand);
+  }
+  HostProbe probe;
+  return RunApplication(probe, instance, commandLine, showCommand);
 }
 
 }  // namespace galemetr

@@ -1,9 +1,15 @@
 // The program's run from entry to exit status.
 #pragma once
 
+#include <windows.h>
+
 namespace galemetr {
 
-// Runs the program and returns its exit status.
-int RunGaleMetr();
+// The exit status when the scenario file named by GALEMETR_PROBE cannot be read or parsed.
+inline constexpr int kStatusBadScenario = 1;
+
+// Refuses a second copy, chooses the probe (the host, or the scenario file GALEMETR_PROBE names), runs the
+// application "GVT 1.3" and returns its status.
+int RunGaleMetr(HINSTANCE instance, const wchar_t* commandLine, int showCommand);
 
 }  // namespace galemetr

@@ -12,14 +12,16 @@ namespace {
 // The icon the main window shows now, made here and destroyed when replaced or released.
 HICON CurrentLiveIcon = nullptr;
 
-// A 36 x 36 top-down 32-bit picture; its pixels are not needed here, only the bitmap.
+// A 36 x 36 top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves
+// a 32-bit picture's alpha byte 0 except where a raster operation such as the bell's MERGEPAINT wrote it, and
+// an icon with any alpha is drawn by its alpha, which would show only the bell's square.
 HBITMAP CreateIconPicture(HDC compatibleWith) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = kLiveIconSize;
   info.bmiHeader.biHeight = -kLiveIconSize;
   info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   return CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0);

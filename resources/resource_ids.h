@@ -34,4 +34,36 @@
 #define IDI_PROGRAM "1GUVNICO"
 #define IDI_MAKER "MAKERICO"
 
+/* The dialog templates. */
+#define IDD_ABOUT "ABOUTGVT"
+#define IDD_OPTIONS "GVTOPTNS"
+
+/* Controls of the About box: its two icons share one id, as its texts share the static id. */
+#define IDC_ABOUT_ICON 102
+#define IDC_ABOUT_NOTICE 105
+
+/* Controls of the Options dialog (the Help button's id is CM_OPTIONS_HELP). */
+#define IDC_OPTION_SETTINGS_GROUP 207
+#define IDC_TEST_EVERY_GROUP 208
+#define IDC_THRESHOLDS_GROUP 209
+#define IDC_AUDIBLE_ALARM_BOX 210
+#define IDC_FLOAT_ON_TOP_BOX 211
+#define IDC_TEST_SECONDS_EDIT 212
+#define IDC_GLOBAL_MEM_EDIT 213
+#define IDC_GDI_HEAP_EDIT 214
+#define IDC_USER_HEAP_EDIT 215
+#define IDC_MENU_HEAP_EDIT 216
+#define IDC_STRING_HEAP_EDIT 217
+#define IDC_WAVE_LOGO_BOX 218
+#define IDC_START_ICONIC_BOX 219
+
+/* Commands: the main window's buttons and system-menu items, the history window's OK, the Options Help. */
+#define CM_ABOUT 201
+#define CM_HELP 202
+#define CM_HISTORY 203
+#define CM_OPTIONS 204
+#define CM_QUIT 205
+#define CM_HISTORY_OK 206
+#define CM_OPTIONS_HELP 998
+
 #endif /* GALEMETR_RESOURCES_RESOURCE_IDS_H */

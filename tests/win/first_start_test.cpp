@@ -1,20 +1,22 @@
-// The real program's first start: the settings file it leaves in an empty folder.
+// The real program's first start: it runs until its main window is closed and leaves only the settings file.
 #include <gtest/gtest.h>
 
+#include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 
 namespace galemetr::test {
 namespace {
 
-TEST(FirstStart, WritesTheSectionAndTenLinesIntoAnEmptyFolder) {
+TEST(FirstStart, WritesTheSectionAndTenLinesIntoAnEmptyFolderAndEndsWith0WhenClosed) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
-  HANDLE process = StartProgram(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
-  ASSERT_NE(process, nullptr) << "galemetr.exe could not be started";
-  auto status = WaitForExit(process, 30000);
-  ASSERT_TRUE(status.has_value()) << "galemetr.exe did not end";
-  EXPECT_EQ(*status, 0u);
+  RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
+  ASSERT_TRUE(program.started()) << "galemetr.exe could not be started";
+  HWND mainWindow = program.WaitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr) << "no main window captioned \"GVT 1.3\" appeared";
 
+  EXPECT_TRUE(IsIconic(mainWindow)) << "Start Iconic is 1 by default";
+  EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(ini),
             "[GaleMetr]\r\n"
             "Alarm Enabled=1\r\n"

@@ -817,6 +817,11 @@ TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
   ASSERT_NE(sampled, minimised);
   EXPECT_FALSE(IconExists(minimised));
   EXPECT_EQ(Hex(IconPixel(sampled, 18, 8)), Hex(kWhite));
+  // Drawn as the taskbar draws it, the whole picture shows, not only the bell's square.
+  PixelCanvas shown(36, 36, kLightGrey);
+  ASSERT_TRUE(DrawIconEx(shown.dc(), 0, 0, sampled, 36, 36, 0, nullptr, DI_NORMAL));
+  EXPECT_EQ(Hex(shown.At(0, 0)), Hex(kBlue)) << "the sky outside the bell";
+  EXPECT_EQ(Hex(shown.At(18, 8)), Hex(kWhite)) << "the bell";
 
   // A bar's repaint does not touch the icon.
   view.RepaintRect(BarRect(ResourceKind::Memory));

@@ -1,0 +1,58 @@
+// TMonitorApp: the application object "GVT 1.3": start-up of the main window and the idle-time sampling.
+#include "app/monitor_app.h"
+
+#include "display/compose_main_window.h"
+#include "framework/window.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_history.h"
+#include "sampling/resource_state.h"
+#include "settings/monitor_settings.h"
+
+namespace galemetr {
+
+TMonitorApp::TMonitorApp(const wchar_t* name, HINSTANCE instance, HINSTANCE prevInstance, const wchar_t* cmdLine,
+                         int cmdShow, SystemProbe& probe)
+    : TApplication(name, instance, prevInstance, cmdLine, cmdShow),
+      probe_(probe) {}
+
+void TMonitorApp::InitInstance() {
+  InitMainWindow();
+  MainWindow = MakeWindow(MainWindow);
+  if (!MainWindow) {
+    Status = kStatusInvalidMainWindow;
+  } else {
+    view_.emplace(*MainWindow);
+    cycle_.emplace(SamplingCycle{TheResourceState, TheMonitorSettings, TheResourceHistory, probe_, *view_,
+                                 TheGlobalEntry, OpenHistoryWindow});
+    ShowMainWindow();
+    if (TheResourceState.IsWin31) ApplyFloatOnTop();
+    ExtendSystemMenu();
+  }
+  TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
+}
+
+void TMonitorApp::InitMainWindow() { MainWindow = ComposeMainWindow(Name, probe_); }
+
+void TMonitorApp::IdleAction() {
+  if (cycle_) galemetr::IdleAction(*cycle_);
+}
+
+DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }
+
+void TMonitorApp::ShowMainWindow() {
+  ShowWindow(MainWindow->HWindow, TheMonitorSettings.StartIconic ? SW_SHOWMINIMIZED : nCmdShow);
+}
+
+void TMonitorApp::ApplyFloatOnTop() {
+  // Activation is not suppressed: the window comes up active, as it was just shown.
+  SetWindowPos(MainWindow->HWindow, TheMonitorSettings.FloatOnTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE);
+}
+
+void TMonitorApp::ExtendSystemMenu() {
+  HMENU systemMenu = GetSystemMenu(MainWindow->HWindow, FALSE);
+  AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+  for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
+}
+
+}  // namespace galemetr

@@ -1,0 +1,58 @@
+// TMonitorApp: the application object "GVT 1.3": start-up of the main window and the idle-time sampling.
+#pragma once
+
+#include <windows.h>
+
+#include <optional>
+
+#include "display/monitor_view_win.h"
+#include "framework/application.h"
+#include "sampling/resource_history.h"
+#include "sampling/sampling_cycle.h"
+#include "sampling/system_probe.h"
+
+namespace galemetr {
+
+// The ids and texts of the items the program appends to the main window's system menu, in menu order.
+struct SystemMenuItem {
+  UINT Id;
+  const wchar_t* Text;
+};
+inline constexpr SystemMenuItem kSystemMenuItems[] = {
+    {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"}, {205, L"Quit "},
+};
+
+// The history window while one is open, null otherwise: its owner sets and clears it, and every sample reads it.
+inline HistoryRepaintSink* OpenHistoryWindow = nullptr;
+
+// How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
+inline constexpr DWORD kInitialRaiseAgeMs = 2000;
+
+class TMonitorApp : public TApplication {
+ public:
+  // The probe is the one every reading of the run goes through; it must outlive the application object.
+  TMonitorApp(const wchar_t* name, HINSTANCE instance, HINSTANCE prevInstance, const wchar_t* cmdLine, int cmdShow,
+              SystemProbe& probe);
+
+  // The main window made and shown (minimised when StartIconic), topmost or not on Windows 3.1, its system
+  // menu extended; Status -3 when it cannot be made. LastRaiseTick is set in every case.
+  void InitInstance() override;
+  // The main window object with its buttons and LED counters.
+  void InitMainWindow() override;
+  // The sampling cycle's idle work.
+  void IdleAction() override;
+  // The time until the sampling cycle next has something to do.
+  DWORD IdleWaitMilliseconds() override;
+
+ private:
+  void ShowMainWindow();
+  void ApplyFloatOnTop();
+  void ExtendSystemMenu();
+
+  SystemProbe& probe_;
+  // Made once the main window exists; the loop runs only then.
+  std::optional<WindowMonitorView> view_;
+  std::optional<SamplingCycle> cycle_;
+};
+
+}  // namespace galemetr

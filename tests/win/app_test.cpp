@@ -1,0 +1,284 @@
+// The application: start-up of the main window (in this process and in the real galemetr.exe), the single
+// instance, a scenario that cannot be used, and the end of the run.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/monitor_app.h"
+#include "framework/window.h"
+#include "sampling/fake_probe.h"
+#include "sampling/resource_state.h"
+#include "sampling/scenario_file.h"
+#include "tests/win/running_program.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+constexpr char kWin31Scenario[] = "scenarios/win31-heaps-found.scn";
+constexpr char kWin30Scenario[] = "scenarios/win30-standard.scn";
+
+void WriteFile(const std::filesystem::path& file, const std::string& bytes) {
+  std::ofstream out(file, std::ios::binary);
+  out << bytes;
+}
+
+// A settings file with the two start-up choices; every other value takes its default.
+std::string StartupSettings(int startIconic, int floatOnTop) {
+  return "[GaleMetr]\r\nStart Iconic=" + std::to_string(startIconic) + "\r\nFloat on Top=" +
+         std::to_string(floatOnTop) + "\r\n";
+}
+
+FakeProbe ScenarioProbe(const char* scenario) {
+  ScenarioResult result = LoadScenarioFile(SourceTreeFile(scenario));
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  return result.machine ? FakeProbe(std::move(*result.machine)) : FakeProbe();
+}
+
+// ---- In this process: TMonitorApp's InitInstance on the real main window, and on one that cannot be made.
+
+// The settings file of the process named by GALEMETR_INI for the life of the object.
+class SettingsFileVariable {
+ public:
+  explicit SettingsFileVariable(const std::filesystem::path& file) {
+    _wputenv_s(L"GALEMETR_INI", file.wstring().c_str());
+  }
+  ~SettingsFileVariable() { _wputenv_s(L"GALEMETR_INI", L""); }
+};
+
+// A window of a class nobody registered: the platform refuses to create it.
+class TUncreatableWindow : public TWindow {
+ public:
+  TUncreatableWindow() : TWindow(nullptr, L"GVT 1.3") {}
+
+ protected:
+  const wchar_t* GetClassName() const override { return L"GaleMetrNoSuchClass"; }
+};
+
+class TAppWithUncreatableWindow : public TMonitorApp {
+ public:
+  using TMonitorApp::TMonitorApp;
+  void InitMainWindow() override { MainWindow = new TUncreatableWindow(); }
+};
+
+class MonitorAppTest : public WindowTest {
+ protected:
+  void TearDown() override {
+    ResetState();
+    WindowTest::TearDown();
+  }
+  static void ResetState() { TheResourceState = ResourceState{}; }
+
+  TempFolder folder_;
+  std::filesystem::path ini_ = folder_.path() / L"GUSTVANE.INI";
+};
+
+TEST_F(MonitorAppTest, InitInstanceShowsTheWindowTopmostAndAppendsTheSixSystemMenuItems) {
+  WriteFile(ini_, StartupSettings(0, 1));
+  SettingsFileVariable variable(ini_);
+  FakeProbe probe = ScenarioProbe(kWin31Scenario);
+  TMonitorApp app(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);
+
+  const DWORD before = GetTickCount();
+  app.InitInstance();
+  const DWORD after = GetTickCount();
+
+  ASSERT_EQ(app.Status, 0);
+  ASSERT_NE(app.MainWindow, nullptr);
+  HWND window = app.MainWindow->HWindow;
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_FALSE(IsIconic(window));
+  EXPECT_TRUE(GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  EXPECT_GE(TheResourceState.LastRaiseTick - (before - 2000), 0u);
+  EXPECT_LE(TheResourceState.LastRaiseTick - (before - 2000), after - before);
+
+  HMENU menu = GetSystemMenu(window, FALSE);
+  ASSERT_NE(menu, nullptr);
+  const int count = GetMenuItemCount(menu);
+  ASSERT_GE(count, 6);
+  const int first = count - 6;
+  EXPECT_TRUE(GetMenuState(menu, first, MF_BYPOSITION) & MF_SEPARATOR) << "item " << first;
+  const std::vector<std::pair<UINT, std::wstring>> expected = {
+      {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"}, {205, L"Quit "}};
+  for (int i = 0; i < 5; ++i) {
+    SCOPED_TRACE(testing::Message() << "item " << first + 1 + i);
+    const int position = first + 1 + i;
+    wchar_t text[64] = L"";
+    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(menu, position), expected[i].first);
+    EXPECT_EQ(std::wstring(text), expected[i].second);
+    EXPECT_EQ(GetMenuState(menu, position, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR),
+              0u);
+  }
+  DestroyWindow(window);
+}
+
+TEST_F(MonitorAppTest, AMainWindowThatCannotBeMadeGivesStatusMinus3AfterTheFrameworksReports) {
+  FakeProbe probe = ScenarioProbe(kWin30Scenario);
+  TAppWithUncreatableWindow app(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);
+  ErrorBoxWatcher watcher;
+
+  const DWORD before = GetTickCount();
+  app.Run();  // the run reports the failure and returns without the loop
+  const DWORD after = GetTickCount();
+
+  EXPECT_EQ(app.Status, -3);
+  EXPECT_EQ(app.MainWindow, nullptr);
+  // MakeWindow's report of the window, then Run's report of the status; both closed by the watcher.
+  EXPECT_EQ(watcher.texts().size(), 2u);
+  // LastRaiseTick is set also after the failure (it is read after the first box was closed, hence the range).
+  EXPECT_LE(TheResourceState.LastRaiseTick - (before - 2000), after - before);
+  // As the process's exit status, the entry's return value -3 reads 0xFFFFFFFD.
+  EXPECT_EQ(static_cast<DWORD>(static_cast<int>(app.Status)), 0xFFFFFFFDu);
+}
+
+// ---- The real galemetr.exe.
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  std::vector<ChildEnvironment> Environment(const std::filesystem::path& scenario) const {
+    return {{L"GALEMETR_INI", ini_.wstring()}, {L"GALEMETR_PROBE", scenario.wstring()}};
+  }
+  static std::filesystem::path Exe() { return RunnerFolder() / L"galemetr.exe"; }
+
+  TempFolder folder_;
+  std::filesystem::path ini_ = folder_.path() / L"GUSTVANE.INI";
+};
+
+struct StartupCase {
+  const char* name;
+  const char* scenario;
+  int startIconic;
+  int floatOnTop;
+  int ledCounters;
+  int windowHeight;
+  bool topmost;
+};
+
+// The LED counters are the main window's children that are not push buttons.
+int CountLedCounters(HWND mainWindow) {
+  int counters = 0;
+  for (HWND child = GetWindow(mainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (WindowClassName(child) != L"Button") ++counters;
+  }
+  return counters;
+}
+
+int CountButtons(HWND mainWindow) {
+  int buttons = 0;
+  for (HWND child = GetWindow(mainWindow, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (WindowClassName(child) == L"Button") ++buttons;
+  }
+  return buttons;
+}
+
+int WindowHeight(HWND window) {
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  return frame.bottom - frame.top;
+}
+
+class ProgramStartupTest : public ProgramTest, public ::testing::WithParamInterface<StartupCase> {};
+
+TEST_P(ProgramStartupTest, ShowsTheMainWindowAsTheSettingsAndTheVersionSayAndEndsWith0WhenClosed) {
+  const StartupCase& c = GetParam();
+  WriteFile(ini_, StartupSettings(c.startIconic, c.floatOnTop));
+  RunningProgram program(Exe(), Environment(SourceTreeFile(c.scenario)));
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "no main window";
+
+  EXPECT_EQ(CountLedCounters(window), c.ledCounters);
+  EXPECT_EQ(CountButtons(window), 5);
+  // Wine gives another process's minimised window no restored placement: the height is checked while shown.
+  if (!c.startIconic) {
+    EXPECT_EQ(WindowHeight(window), c.windowHeight);
+  }
+  EXPECT_EQ(Eventually([&] { return (IsIconic(window) != FALSE) == (c.startIconic != 0); }), true)
+      << "IsIconic is " << IsIconic(window);
+  EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, c.topmost);
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProgramStartupTest,
+    ::testing::Values(StartupCase{"Win31FloatOnTop", kWin31Scenario, 0, 1, 5, 350, true},
+                      StartupCase{"Win31NotFloatingStartIconic", kWin31Scenario, 1, 0, 5, 350, false},
+                      StartupCase{"Win30FloatOnTopIsNoTopmostState", kWin30Scenario, 0, 1, 3, 250, false}),
+    [](const ::testing::TestParamInfo<StartupCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirstCopyAlone) {
+  const auto scenario = SourceTreeFile(kWin30Scenario);
+  RunningProgram first(Exe(), Environment(scenario));
+  HWND firstWindow = first.WaitForMainWindow();
+  ASSERT_NE(firstWindow, nullptr);
+
+  // What the second copy would write, were it to load the settings: all ten keys in their order.
+  const std::string edited = "; edited while the first copy runs\r\n[GaleMetr]\r\nTest Seconds=7\r\n";
+  WriteFile(ini_, edited);
+  const auto stamp = std::filesystem::last_write_time(ini_) - std::chrono::hours(24);
+  std::filesystem::last_write_time(ini_, stamp);
+
+  RunningProgram second(Exe(), Environment(scenario));
+  ASSERT_TRUE(second.started());
+  HWND box = second.WaitForWindow(L"#32770", L"Error");
+  ASSERT_NE(box, nullptr) << "the second copy showed no message";
+  EXPECT_EQ(MessageBoxText(box), L"Gustvane GVT Already Active");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  EXPECT_EQ(second.WaitForWindow(nullptr, L"GVT 1.3", std::chrono::milliseconds(0)), nullptr)
+      << "the second copy made a main window";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(second.WaitForEnd(), std::optional<DWORD>(0));
+
+  EXPECT_EQ(ReadFileBytes(ini_), edited);
+  EXPECT_EQ(std::filesystem::last_write_time(ini_), stamp);
+  EXPECT_TRUE(IsWindow(firstWindow)) << "the first copy went away";
+  EXPECT_EQ(first.CloseAndWaitForEnd(firstWindow), std::optional<DWORD>(0));
+}
+
+struct BadScenarioCase {
+  const char* name;
+  std::optional<std::string> text;  // nothing: the file does not exist
+  std::wstring where;               // the part of the message that names the file's line
+  std::wstring problem;
+};
+
+class BadScenarioTest : public ProgramTest, public ::testing::WithParamInterface<BadScenarioCase> {};
+
+TEST_P(BadScenarioTest, StopsWithAMessageNamingFileAndLineAndStatus1AndWritesNothing) {
+  const BadScenarioCase& c = GetParam();
+  const auto scenario = folder_.path() / L"broken.scn";
+  if (c.text) WriteFile(scenario, *c.text);
+  RunningProgram program(Exe(), Environment(scenario));
+  ASSERT_TRUE(program.started());
+  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  ASSERT_NE(box, nullptr) << "no message box";
+  const std::wstring text = MessageBoxText(box);
+  EXPECT_NE(text.find(scenario.wstring() + c.where), std::wstring::npos) << text;
+  EXPECT_NE(text.find(c.problem), std::wstring::npos) << text;
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(program.WaitForEnd(), std::optional<DWORD>(1));
+  EXPECT_FALSE(std::filesystem::exists(ini_)) << "a settings file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BadScenarioTest,
+    ::testing::Values(
+        BadScenarioCase{"NotKeyEqualsValue", "[machine]\nversion = 0x0A03\nthis is no setting\n", L", line 3:",
+                        L"expected key = value"},
+        BadScenarioCase{"Missing", std::nullopt, L":", L"cannot be opened"}),
+    [](const ::testing::TestParamInfo<BadScenarioCase>& caseInfo) { return std::string(caseInfo.param.name); });
+
+}  // namespace
+}  // namespace galemetr::test

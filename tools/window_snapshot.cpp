@@ -1,0 +1,76 @@
+// window_snapshot: writes a picture of another program's top-level window, or of its icon, as a 24-bit BMP.
+//   window_snapshot window <caption> <out.bmp>   the window with its frame, as the screen shows it
+//   window_snapshot icon <caption> <out.bmp>     the window's big icon (WM_GETICON), drawn at its own size; on
+//                                                Windows only (Wine keeps an icon to the process that made it)
+//   window_snapshot minimise <caption>           minimises the window
+//   window_snapshot close <caption>              asks the window to close (WM_CLOSE)
+// Waits up to 20 s for a visible window with the caption. Exit status 0, or 2 for bad arguments, 3 when no
+// window came, 4 when the picture could not be taken or written.
+#include <windows.h>
+
+#include <cstdio>
+#include <string>
+
+#include "tools/bmp_canvas.h"
+
+namespace {
+
+using galemetr::tools::Canvas;
+
+HWND WaitForVisibleWindow(const wchar_t* caption) {
+  for (int i = 0; i < 1000; ++i) {
+    HWND window = FindWindowW(nullptr, caption);
+    if (window && IsWindowVisible(window)) return window;
+    Sleep(20);
+  }
+  return nullptr;
+}
+
+int SnapWindow(HWND window, const wchar_t* file) {
+  // Let a repaint the window was just asked for reach the screen.
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
+  Sleep(300);
+  RECT frame{};
+  GetWindowRect(window, &frame);
+  Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return copied && canvas.WriteBmp(file) ? 0 : 4;
+}
+
+int SnapIcon(HWND window, const wchar_t* file) {
+  DWORD_PTR result = 0;
+  SendMessageTimeoutW(window, WM_GETICON, ICON_BIG, 0, SMTO_ABORTIFHUNG, 5000, &result);
+  HICON icon = reinterpret_cast<HICON>(result);
+  if (!icon) return 4;
+  ICONINFO parts{};
+  if (!GetIconInfo(icon, &parts)) return 4;
+  BITMAP colour{};
+  GetObjectW(parts.hbmColor ? parts.hbmColor : parts.hbmMask, sizeof(colour), &colour);
+  if (parts.hbmColor) DeleteObject(parts.hbmColor);
+  if (parts.hbmMask) DeleteObject(parts.hbmMask);
+  Canvas canvas(colour.bmWidth, parts.hbmColor ? colour.bmHeight : colour.bmHeight / 2);
+  RECT all{0, 0, canvas.width, canvas.height};
+  FillRect(canvas.dc, &all, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+  const BOOL drawn = DrawIconEx(canvas.dc, 0, 0, icon, canvas.width, canvas.height, 0, nullptr, DI_NORMAL);
+  return drawn && canvas.WriteBmp(file) ? 0 : 4;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 3) {
+    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | minimise|close <caption>\n", stderr);
+    return 2;
+  }
+  const std::wstring command = argv[1];
+  HWND window = WaitForVisibleWindow(argv[2]);
+  if (!window) return 3;
+  if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
+  if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 4;
+  if (argc < 4) return 2;
+  if (command == L"window") return SnapWindow(window, argv[3]);
+  if (command == L"icon") return SnapIcon(window, argv[3]);
+  return 2;
+}
