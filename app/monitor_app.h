@@ -5,8 +5,10 @@
 
 #include <optional>
 
+#include "display/history_state.h"
 #include "display/monitor_view_win.h"
 #include "framework/application.h"
+#include "resources/resource_ids.h"
 #include "sampling/resource_history.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/system_probe.h"
@@ -19,11 +21,9 @@ struct SystemMenuItem {
   const wchar_t* Text;
 };
 inline constexpr SystemMenuItem kSystemMenuItems[] = {
-    {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"}, {205, L"Quit "},
+    {CM_ABOUT, L"About Gustvane GVT"}, {CM_HELP, L"Help"},          {CM_HISTORY, L"History"},
+    {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
-
-// The history window while one is open, null otherwise: its owner sets and clears it, and every sample reads it.
-inline HistoryRepaintSink* OpenHistoryWindow = nullptr;
 
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
 inline constexpr DWORD kInitialRaiseAgeMs = 2000;

@@ -1,6 +1,7 @@
 // The main window composed: the window object with its five push buttons and its LED read-outs.
 #include "display/compose_main_window.h"
 
+#include "display/history_state.h"
 #include "display/led_counter.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
@@ -46,6 +47,7 @@ TMonitorWindow* ComposeMainWindow(const wchar_t* name, SystemProbe& probe) {
   AddButtons(window, isWin31);
   AddReadouts(window, isWin31);
   TheResourceState.DiscoveryPending = 1;
+  HistoryOpen = 0;
   TheResourceHistory.Clear();
   return window;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string_view>
 
+#include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
 
 namespace galemetr {
@@ -33,11 +34,11 @@ struct ButtonPlace {
 };
 // The five push buttons in creation order, which is also their keyboard order.
 inline constexpr std::array<ButtonPlace, 5> kButtons = {{
-    {201, L"About", 16, false},
-    {202, L"Help", 81, false},
-    {203, L"Hist", 146, true},
-    {204, L"Optns", 211, false},
-    {205, L"Quit", 276, false},
+    {CM_ABOUT, L"About", 16, false},
+    {CM_HELP, L"Help", 81, false},
+    {CM_HISTORY, L"Hist", 146, true},
+    {CM_OPTIONS, L"Optns", 211, false},
+    {CM_QUIT, L"Quit", 276, false},
 }};
 
 constexpr std::wstring_view RowLabel(ResourceKind kind) {

@@ -265,8 +265,7 @@ void TMonitorWindow::SetupWindow() {
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {
-  return RespondFrom(*this, Responses, message) || (MainWindowCommands && MainWindowCommands(*this, message)) ||
-         TWindow::Respond(message);
+  return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
 }
 
 // The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.

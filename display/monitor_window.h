@@ -5,18 +5,12 @@
 #include <windows.h>
 
 #include "framework/window.h"
+#include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
 #include "sampling/system_probe.h"
 #include "settings/monitor_settings.h"
 
 namespace galemetr {
-
-class TMonitorWindow;
-
-// The main window's commands (About, Help, History, Options, Quit and their system-menu route) belong to the
-// application: it sets this once before the window is created. True when the message was answered.
-using MainWindowResponder = bool (*)(TMonitorWindow& window, TMessage& message);
-inline MainWindowResponder MainWindowCommands = nullptr;
 
 class TMonitorWindow : public TWindow {
  public:
@@ -39,12 +33,26 @@ class TMonitorWindow : public TWindow {
   bool Respond(TMessage& message) override;
 
  private:
+  // The five commands, from the buttons and from the system menu (app/monitor_commands.cpp).
+  void CmAbout(TMessage& message);
+  void CmHelp(TMessage& message);
+  void CmHistory(TMessage& message);
+  void CmOptions(TMessage& message);
+  void CmQuit(TMessage& message);
+  void WMSysCommand(TMessage& message);
+
   void WMSize(TMessage& message);
   void WMDestroy(TMessage& message);
   void TakeFirstFocus();
   void RefreshReadouts();
 
   static constexpr TResponse<TMonitorWindow> Responses[] = {
+      {OnCommand(CM_ABOUT), &TMonitorWindow::CmAbout},
+      {OnCommand(CM_HELP), &TMonitorWindow::CmHelp},
+      {OnMessage(WM_SYSCOMMAND), &TMonitorWindow::WMSysCommand},
+      {OnCommand(CM_HISTORY), &TMonitorWindow::CmHistory},
+      {OnCommand(CM_OPTIONS), &TMonitorWindow::CmOptions},
+      {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
   };

@@ -27,12 +27,12 @@ start_xvfb() {
 }
 
 reg_add() {
-  "$WINE_DIR/wine64" reg add "$1" /v "$2" /d "$3" /f >/dev/null 2>&1 </dev/null
+  "$WINE_DIR/wine64" reg add "$1" /v "$2" /t "${4:-REG_SZ}" /d "$3" /f >/dev/null 2>&1 </dev/null
 }
 
 make_template() {
   local template=$1 stamp
-  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop 1"
+  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop no-crash-dialog 2"
   if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
     return
   fi
@@ -45,6 +45,8 @@ make_template() {
   # the desktop keeps the program's own exit status.
   WINEPREFIX=$template reg_add 'HKCU\Software\Wine\Explorer' Desktop Default
   WINEPREFIX=$template reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default 1024x768
+  # A crashing test program must end, not wait in the debugger's dialog for an answer nobody gives.
+  WINEPREFIX=$template reg_add 'HKCU\Software\Wine\WineDbg' ShowCrashDialog 0 REG_DWORD
   WINEPREFIX=$template "$WINE_DIR/wineserver" -w </dev/null >/dev/null 2>&1
   echo "$stamp" >"$template/.stamp"
 }

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -107,6 +108,43 @@ class ErrorBoxWatcher {
   UINT_PTR timer_ = 0;
   std::set<HWND> seen_;
   std::vector<SeenErrorBox> boxes_;
+};
+
+// While it exists, every dialog with the given caption that opens on this thread is counted and handed to the
+// action (which closes it, say). Works inside the dialog's own modal loop, through a thread timer.
+class ModalDialogWatcher {
+ public:
+  ModalDialogWatcher(const wchar_t* caption, std::function<void(HWND)> action)
+      : caption_(caption), action_(std::move(action)) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 25, &ModalDialogWatcher::Tick);
+  }
+  ~ModalDialogWatcher() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  ModalDialogWatcher(const ModalDialogWatcher&) = delete;
+  ModalDialogWatcher& operator=(const ModalDialogWatcher&) = delete;
+
+  int seen() const { return static_cast<int>(seen_.size()); }
+  HWND lastOwner() const { return lastOwner_; }
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (!active_) return;
+    HWND dialog = FindWindowW(L"#32770", active_->caption_);
+    if (!dialog || active_->seen_.count(dialog)) return;
+    active_->seen_.insert(dialog);
+    active_->lastOwner_ = GetWindow(dialog, GW_OWNER);
+    active_->action_(dialog);
+  }
+
+  static inline ModalDialogWatcher* active_ = nullptr;
+  const wchar_t* caption_;
+  std::function<void(HWND)> action_;
+  UINT_PTR timer_ = 0;
+  std::set<HWND> seen_;
+  HWND lastOwner_ = nullptr;
 };
 
 // Posts WM_QUIT with the given parameter to the constructing thread after a delay, unless destroyed first.

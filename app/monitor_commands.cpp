@@ -1,0 +1,47 @@
+// The main window's five commands, reached by its buttons and by the items of its system menu.
+#include "app/help.h"
+#include "display/history_state.h"
+#include "display/history_window.h"
+#include "display/monitor_window.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "resources/resource_ids.h"
+#include "settings/options_dialog_win.h"
+
+namespace galemetr {
+
+void TMonitorWindow::CmAbout(TMessage&) { Application->ExecDialog(new TDialog(this, GALEMETR_WIDE(IDD_ABOUT))); }
+
+void TMonitorWindow::CmHelp(TMessage&) { ShowHelp(HWindow, HelpTopic::Contents); }
+
+void TMonitorWindow::CmHistory(TMessage&) {
+  if (HistoryOpen) {
+    // Until its first paint the open window has no OK button: focus the window itself, never a button of an
+    // earlier history window.
+    SetFocus(HistoryOkButton ? HistoryOkButton->HWindow : HistoryWindow->HWindow);
+    return;
+  }
+  HistoryWindow = new THistoryWindow(Application->MainWindow, L"Resource Usage History");
+  // A window that cannot be made is deleted by MakeWindow; its destructor clears HistoryOpen.
+  Application->MakeWindow(HistoryWindow);
+}
+
+void TMonitorWindow::CmOptions(TMessage&) { Application->ExecDialog(new TOptionsDialog(this)); }
+
+// Through WM_CLOSE, so that the Quit button, the system menu's "Quit " and its Close take one close path.
+void TMonitorWindow::CmQuit(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
+
+void TMonitorWindow::WMSysCommand(TMessage& message) {
+  // The whole parameter is compared: the system's own commands keep their default processing.
+  switch (message.WParam) {
+    case CM_ABOUT: return CmAbout(message);
+    case CM_HELP: return CmHelp(message);
+    case CM_HISTORY: return CmHistory(message);
+    case CM_OPTIONS: return CmOptions(message);
+    case CM_QUIT: return CmQuit(message);
+    default: return DefWndProc(message);
+  }
+}
+
+}  // namespace galemetr

@@ -1,0 +1,286 @@
+// THistoryWindow, the "Resource Usage History" window: its attributes, class, icon, OK button, repaint strip and
+// the drawing of the graph.
+#include "display/history_window.h"
+
+#include <cstdint>
+#include <string_view>
+
+#include "display/history_state.h"
+#include "display/main_window_state.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/gdi_scoped.h"
+
+namespace galemetr {
+
+namespace {
+
+constexpr int kHistoryLeft = 125;
+constexpr int kHistoryTop = 125;
+constexpr int kHistoryWidth = 350;
+constexpr int kHistoryHeight = 250;
+
+constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrey = RGB(128, 128, 128);
+constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+
+// The axes box: its edges, and the bottom (0 %) and top (100 %) lines of the plot.
+constexpr int kBoxLeft = 35;
+constexpr int kBoxRight = 337;
+constexpr int kBoxTop = 10;
+constexpr int kBoxBottom = 171;
+constexpr int kZeroLine = 170;
+constexpr int kCursorTop = 11;
+// The step into slot i runs from x = i + 36 to x = i + 37; the cursor line stands at WriteIndex + 36.
+constexpr int kSlotOffset = 36;
+
+constexpr int kLogoSize = 36;
+constexpr int kLegendLength = 15;
+
+constexpr COLORREF ToColorref(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+// A line from its first point up to, but not including, its last.
+void Line(HDC dc, int fromX, int fromY, int toX, int toY) {
+  MoveToEx(dc, fromX, fromY, nullptr);
+  LineTo(dc, toX, toY);
+}
+
+void Text(HDC dc, int x, int y, std::wstring_view text) {
+  TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
+}
+
+// Where a series writes its label and draws its legend line.
+struct SeriesLegend {
+  std::wstring_view label;
+  int labelX;
+  int labelY;
+  int lineLeft;
+  int lineY;
+};
+
+constexpr SeriesLegend kLegends[kResourceKindCount] = {
+    {L"Memory", 50, 178, 110, 186}, {L"GDI", 50, 194, 110, 202}, {L"User", 50, 210, 110, 218},
+    {L"Menu", 228, 194, 288, 202},  {L"String", 228, 210, 288, 218},
+};
+
+struct FixedText {
+  std::wstring_view text;
+  int x;
+  int y;
+};
+
+constexpr FixedText kFixedTexts[] = {
+    {L"^", 35, 172},  {L"^", 95, 172},  {L"^", 155, 172}, {L"^", 215, 172}, {L"^", 275, 172}, {L"^", 335, 172},
+    {L"Time", 173, 174}, {L"0-", 19, 163}, {L"20-", 11, 131}, {L"40-", 11, 99}, {L"60-", 11, 67}, {L"80-", 11, 35},
+    {L"100-", 3, 3},     {L"Pct", 5, 178},
+};
+
+// The y of a percentage: 1.6 pixels per percent above the 0 % line, truncated toward zero and taken as a 16-bit
+// coordinate. The product is formed in 64 bits so that no stored value can overflow it; for every value the
+// ring can hold (16-bit percentages) the result is the 32-bit one.
+int PlotY(std::int32_t percent) {
+  const std::int64_t scaled = static_cast<std::int64_t>(percent) * 16 / 10;
+  return static_cast<std::int16_t>(kZeroLine - scaled);
+}
+
+// Only values inside the plot end a step: 0 (also a slot never written) and 100 or more leave a gap.
+bool EndsAStep(std::int32_t percent) { return percent > 0 && percent < 100; }
+
+// The raised frame around the client area, drawn with 2-pixel pens.
+void DrawOuterFrame(HDC dc) {
+  ScopedPen white(CreatePen(PS_SOLID, 2, kWhite));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, kGrey));
+  ScopedSelect keepPen(dc, white.get());
+  Line(dc, 0, 1, 350, 1);
+  Line(dc, 1, 1, 1, 228);
+  SelectObject(dc, grey.get());
+  Line(dc, 347, 228, 347, 0);
+  Line(dc, 347, 228, 0, 228);
+  SetPixel(dc, 347, 0, kLightGrey);
+  SetPixel(dc, 346, 0, kWhite);
+  SetPixel(dc, 346, 1, kLightGrey);
+  SetPixel(dc, 0, 228, kLightGrey);
+  SetPixel(dc, 0, 227, kWhite);
+  SetPixel(dc, 1, 227, kLightGrey);
+}
+
+// The sunken 1-pixel box around the plot.
+void DrawAxesBox(HDC dc, HPEN grey) {
+  SelectObject(dc, grey);
+  Line(dc, kBoxLeft, kBoxTop, kBoxRight, kBoxTop);
+  Line(dc, kBoxLeft, kBoxTop, kBoxLeft, kBoxBottom);
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  Line(dc, kBoxLeft, kBoxBottom, kBoxRight, kBoxBottom);
+  Line(dc, kBoxRight, kBoxTop, kBoxRight, kBoxBottom);
+  SetPixel(dc, kBoxRight, kBoxTop, kLightGrey);
+  SetPixel(dc, kBoxLeft, kBoxBottom, kLightGrey);
+}
+
+// The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
+void DrawTexts(HDC dc, bool isWin31) {
+  for (const FixedText& fixed : kFixedTexts) Text(dc, fixed.x, fixed.y, fixed.text);
+  const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
+  for (int series = 0; series < labelled; ++series) {
+    Text(dc, kLegends[series].labelX, kLegends[series].labelY, kLegends[series].label);
+  }
+}
+
+// The step into each slot from 1 to 299, starting from the previous slot's value whatever it is. Every series
+// but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other.
+void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history) {
+  SelectObject(dc, pen);
+  const SeriesLegend& legend = kLegends[static_cast<int>(kind)];
+  Line(dc, legend.lineLeft, legend.lineY, legend.lineLeft + kLegendLength, legend.lineY);
+  for (int slot = 1; slot < HistorySize; ++slot) {
+    if (kind != ResourceKind::Memory) history.SeparateEqualSample(kind, slot);
+    const std::int32_t value = history.Value(kind, slot);
+    if (!EndsAStep(value)) continue;
+    Line(dc, slot + kSlotOffset, PlotY(history.Value(kind, slot - 1)), slot + kSlotOffset + 1, PlotY(value));
+  }
+}
+
+// The solid 2-pixel pen of each series, made at the start of a paint and deleted at its end.
+struct SeriesPens {
+  HPEN of(ResourceKind kind) const { return pens[static_cast<int>(kind)].get(); }
+
+  ScopedPen pens[kResourceKindCount] = {
+      ScopedPen(CreatePen(PS_SOLID, 2, ToColorref(ResourceColour(ResourceKind::Memory)))),
+      ScopedPen(CreatePen(PS_SOLID, 2, ToColorref(ResourceColour(ResourceKind::Gdi)))),
+      ScopedPen(CreatePen(PS_SOLID, 2, ToColorref(ResourceColour(ResourceKind::User)))),
+      ScopedPen(CreatePen(PS_SOLID, 2, ToColorref(ResourceColour(ResourceKind::Menu)))),
+      ScopedPen(CreatePen(PS_SOLID, 2, ToColorref(ResourceColour(ResourceKind::String))))};
+};
+
+void DrawCursor(HDC dc, std::int16_t writeIndex) {
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  Line(dc, writeIndex + kSlotOffset, kCursorTop, writeIndex + kSlotOffset, kBoxBottom);
+}
+
+// The picture of the minimised window: the first logo pose at the client origin.
+void DrawLogo(HDC dc) {
+  ScopedMemoryDC pictures(dc);
+  ScopedSelect logo(pictures.get(), LogoBitmap1);
+  BitBlt(dc, 0, 0, kLogoSize, kLogoSize, pictures.get(), 0, 0, SRCCOPY);
+}
+
+// An icon of the first logo pose with an all-clear mask, so that every pixel of the picture shows; the caller
+// destroys it. Rows of a monochrome bitmap are word-aligned.
+HICON MakeLogoIcon() {
+  static const BYTE kClear[((kLogoSize + 15) / 16) * 2 * kLogoSize] = {};
+  ScopedGdiObject<HBITMAP> mask(CreateBitmap(kLogoSize, kLogoSize, 1, 1, kClear));
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask.get();
+  info.hbmColor = LogoBitmap1;
+  // The icon keeps copies of both bitmaps.
+  return CreateIconIndirect(&info);
+}
+
+// Takes the logo icon from the window and destroys it.
+void ReleaseLogoIcon(HWND window) {
+  auto icon = reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0));
+  if (!icon) return;
+  SendMessageW(window, WM_SETICON, ICON_BIG, 0);
+  SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
+  DestroyIcon(icon);
+}
+
+}  // namespace
+
+void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
+  SetBkColor(dc, BackgroundColour);
+  SeriesPens seriesPens;
+  ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kGrey));
+  // Kept to be selected back at the end, after the frame's own selection has ended.
+  ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
+  ScopedSelect keepFont(dc, DisplayFont);
+  DrawOuterFrame(dc);
+  DrawAxesBox(dc, axesGrey.get());
+  const bool isWin31 = state.IsWin31 != 0;
+  DrawTexts(dc, isWin31);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history);
+  DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history);
+  if (isWin31 && state.HeapsFound != 0) {
+    DrawSeries(dc, seriesPens.of(ResourceKind::Menu), ResourceKind::Menu, history);
+    DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history);
+  }
+  DrawCursor(dc, history.WriteIndex);
+}
+
+THistoryWindow::THistoryWindow(TWindow* parent, const wchar_t* title) : TWindow(parent, title) {
+  Attr.X = kHistoryLeft;
+  Attr.Y = kHistoryTop;
+  Attr.W = kHistoryWidth;
+  Attr.H = kHistoryHeight;
+  // Neither child nor pop-up: the platform gives it a caption; the parent's window becomes its owner.
+  Attr.Style = WS_VISIBLE | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX;
+  Attr.ExStyle = 0;
+  HistoryOpen = 1;
+  HistoryOkCreated = 0;
+  HistoryOkButton = nullptr;
+  OpenHistoryWindow = this;
+}
+
+THistoryWindow::~THistoryWindow() {
+  if (HWindow) ReleaseLogoIcon(HWindow);
+  HistoryOpen = 0;
+  OpenHistoryWindow = nullptr;
+  // The base deletes the button next; neither it nor this window may be reached through the shared names.
+  HistoryOkButton = nullptr;
+  if (HistoryWindow == this) HistoryWindow = nullptr;
+}
+
+void THistoryWindow::GetWindowClass(WNDCLASSW& windowClass) {
+  TWindow::GetWindowClass(windowClass);
+  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+}
+
+void THistoryWindow::Paint(HDC dc, PAINTSTRUCT&) {
+  ScopedPaintTarget target(HWindow, dc);
+  if (IsIconic(HWindow)) {
+    DrawLogo(target.get());
+    return;
+  }
+  if (HistoryOkCreated == 0) CreateOkButton();
+  DrawHistoryGraph(target.get(), TheResourceHistory, TheResourceState);
+}
+
+void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
+  // The object outlives its window when the owner's closing destroyed it; a null window would mean every window.
+  if (!HWindow) return;
+  const RECT strip{area.left, area.top, area.right, area.bottom};
+  InvalidateRect(HWindow, &strip, TRUE);
+}
+
+void THistoryWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  HICON icon = MakeLogoIcon();
+  SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
+bool THistoryWindow::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
+}
+
+// The framework's close path destroys the window and deletes this object.
+void THistoryWindow::CmHistoryOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
+
+void THistoryWindow::WMDestroy(TMessage& message) {
+  ReleaseLogoIcon(HWindow);
+  TWindow::WMDestroy(message);
+}
+
+// The button takes the keyboard as in a dialog. A button whose window cannot be made stays missing and gets no
+// focus; it is not tried again at every paint.
+void THistoryWindow::CreateOkButton() {
+  auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146, 195, 56, 24, true);
+  HistoryOkButton = Application ? static_cast<TButton*>(Application->MakeWindow(button)) : nullptr;
+  if (HistoryOkButton) SetFocus(HistoryOkButton->HWindow);
+  EnableKBHandler();
+  if (Application) Application->SetKBHandler(this);
+  HistoryOkCreated = 1;
+}
+
+}  // namespace galemetr

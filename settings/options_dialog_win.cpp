@@ -1,0 +1,152 @@
+// TOptionsDialog: the modal dialog that edits the ten settings, its controls made by the program on an empty template.
+#include "settings/options_dialog_win.h"
+
+#include <string>
+
+#include "app/help.h"
+#include "framework/application.h"
+#include "resources/resource_ids.h"
+#include "sampling/resource_state.h"
+#include "settings/monitor_settings.h"
+#include "settings/settings_path.h"
+
+namespace galemetr {
+
+static_assert(kOptionsOkId == IDOK && kOptionsCancelId == IDCANCEL);
+
+// The OK response's view of the dialog: its controls through the member pointers, its message box and focus,
+// the settings file, the framework's OK path and the main window's topmost state.
+class TOptionsDialog::WindowSide final : public OptionsDialogSide {
+ public:
+  WindowSide(TOptionsDialog& dialog, TMessage& message) : dialog_(dialog), message_(message) {}
+
+  std::wstring ReadEdit(OptionsMember edit) override {
+    const TEdit* control = dialog_.EditOf(edit);
+    return control ? control->GetText() : std::wstring();
+  }
+  int ReadCheck(OptionsMember box) override {
+    const TCheckBox* control = dialog_.CheckBoxOf(box);
+    return control ? control->GetCheck() : 0;
+  }
+  void ShowError(std::wstring_view text) override {
+    MessageBoxW(dialog_.HWindow, std::wstring(text).c_str(), kOptionsErrorCaption, MB_OK);
+  }
+  void FocusTestSeconds() override {
+    if (dialog_.TestSecondsEdit) SetFocus(dialog_.TestSecondsEdit->HWindow);
+  }
+  void SaveSettings(const MonitorSettings& settings) override { galemetr::SaveSettings(settings, SettingsFilePath()); }
+  void EndWithOk() override { dialog_.TDialog::CmOk(message_); }
+  void SetMainWindowTopmost(bool topmost) override {
+    if (!Application || !Application->MainWindow || !Application->MainWindow->HWindow) return;
+    SetWindowPos(Application->MainWindow->HWindow, topmost ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE);
+  }
+
+ private:
+  TOptionsDialog& dialog_;
+  TMessage& message_;
+};
+
+TOptionsDialog::TOptionsDialog(TWindow* parent) : TDialog(parent, GALEMETR_WIDE(IDD_OPTIONS)) {
+  const bool isWin31 = TheResourceState.IsWin31 != 0;
+  for (const OptionsControl& control : kOptionsControls) {
+    if (OptionsControlShown(control, isWin31)) MakeControl(control);
+  }
+}
+
+TOptionsDialog::~TOptionsDialog() = default;
+
+void TOptionsDialog::SetupWindow() {
+  TDialog::SetupWindow();
+  if (TheMonitorSettings.AlarmEnabled) AudibleAlarmBox->Check();
+  if (TheMonitorSettings.FloatOnTop) FloatOnTopBox->Check();
+  if (TheMonitorSettings.StartIconic) StartIconicBox->Check();
+  if (TheMonitorSettings.WaveLogo) WaveLogoBox->Check();
+}
+
+bool TOptionsDialog::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || TDialog::Respond(message);
+}
+
+void TOptionsDialog::CmOk(TMessage& message) {
+  WindowSide side(*this, message);
+  RunOptionsOk(side, TheMonitorSettings, TheResourceState);
+}
+
+void TOptionsDialog::CmOptionsHelp(TMessage&) { ShowHelp(HWindow, HelpTopic::Options); }
+
+void TOptionsDialog::MakeControl(const OptionsControl& control) {
+  const std::wstring text = OptionsInitialText(control, TheMonitorSettings);
+  const int id = control.id;
+  const int x = control.x;
+  const int y = control.y;
+  const int w = control.w;
+  const int h = control.h;
+  switch (control.kind) {
+    case OptionsControlKind::PushButton:
+      // All three buttons carry the default-button style, Cancel and Help included.
+      new TButton(this, id, text.c_str(), x, y, w, h, true);
+      return;
+    case OptionsControlKind::GroupBox: {
+      auto* group = new TGroupBox(this, id, text.c_str(), x, y, w, h);
+      if (TGroupBox** slot = GroupBoxSlot(control.member)) *slot = group;
+      return;
+    }
+    case OptionsControlKind::CheckBox: {
+      auto* box = new TCheckBox(this, id, text.c_str(), x, y, w, h);
+      if (TCheckBox** slot = CheckBoxSlot(control.member)) *slot = box;
+      return;
+    }
+    case OptionsControlKind::Edit: {
+      auto* edit = new TEdit(this, id, text.c_str(), x, y, w, h, control.limit);
+      if (TEdit** slot = EditSlot(control.member)) *slot = edit;
+      return;
+    }
+    case OptionsControlKind::StaticText:
+      new TStatic(this, id, text.c_str(), x, y, w, h);
+      return;
+  }
+}
+
+TGroupBox** TOptionsDialog::GroupBoxSlot(OptionsMember member) {
+  switch (member) {
+    case OptionsMember::TestEveryGroup: return &TestEveryGroup;
+    case OptionsMember::ThresholdsGroup: return &ThresholdsGroup;
+    case OptionsMember::OptionSettingsGroup: return &OptionSettingsGroup;
+    default: return nullptr;
+  }
+}
+
+TCheckBox** TOptionsDialog::CheckBoxSlot(OptionsMember member) {
+  switch (member) {
+    case OptionsMember::StartIconicBox: return &StartIconicBox;
+    case OptionsMember::FloatOnTopBox: return &FloatOnTopBox;
+    case OptionsMember::AudibleAlarmBox: return &AudibleAlarmBox;
+    case OptionsMember::WaveLogoBox: return &WaveLogoBox;
+    default: return nullptr;
+  }
+}
+
+TEdit** TOptionsDialog::EditSlot(OptionsMember member) {
+  switch (member) {
+    case OptionsMember::TestSecondsEdit: return &TestSecondsEdit;
+    case OptionsMember::GlobalMemEdit: return &GlobalMemEdit;
+    case OptionsMember::GdiHeapEdit: return &GdiHeapEdit;
+    case OptionsMember::UserHeapEdit: return &UserHeapEdit;
+    case OptionsMember::MenuHeapEdit: return &MenuHeapEdit;
+    case OptionsMember::StringHeapEdit: return &StringHeapEdit;
+    default: return nullptr;
+  }
+}
+
+TCheckBox* TOptionsDialog::CheckBoxOf(OptionsMember member) {
+  TCheckBox** slot = CheckBoxSlot(member);
+  return slot ? *slot : nullptr;
+}
+
+TEdit* TOptionsDialog::EditOf(OptionsMember member) {
+  TEdit** slot = EditSlot(member);
+  return slot ? *slot : nullptr;
+}
+
+}  // namespace galemetr

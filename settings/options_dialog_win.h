@@ -1,0 +1,58 @@
+// TOptionsDialog: the modal dialog that edits the ten settings, its controls made by the program on an empty template.
+#pragma once
+
+#include "framework/controls.h"
+#include "framework/dialog.h"
+#include "settings/options_logic.h"
+
+namespace galemetr {
+
+class TOptionsDialog : public TDialog {
+ public:
+  // The dialog on "GVTOPTNS" with its 20 controls (26 on Windows 3.1), the edits showing the settings in force
+  // now. Run it with the application's ExecDialog, which deletes it afterwards.
+  explicit TOptionsDialog(TWindow* parent);
+  ~TOptionsDialog() override;
+
+  // Non-owning: the controls are the dialog's children. The menu and string heap edits exist on Windows 3.1 only
+  // and are null otherwise.
+  TGroupBox* TestEveryGroup = nullptr;
+  TGroupBox* ThresholdsGroup = nullptr;
+  TGroupBox* OptionSettingsGroup = nullptr;
+  TCheckBox* StartIconicBox = nullptr;
+  TCheckBox* FloatOnTopBox = nullptr;
+  TCheckBox* AudibleAlarmBox = nullptr;
+  TCheckBox* WaveLogoBox = nullptr;
+  TEdit* TestSecondsEdit = nullptr;
+  TEdit* GlobalMemEdit = nullptr;
+  TEdit* GdiHeapEdit = nullptr;
+  TEdit* UserHeapEdit = nullptr;
+  TEdit* MenuHeapEdit = nullptr;
+  TEdit* StringHeapEdit = nullptr;
+
+ protected:
+  // Creates the controls' windows, then checks the boxes whose settings are on.
+  void SetupWindow() override;
+  bool Respond(TMessage& message) override;
+
+  void CmOk(TMessage& message);
+  void CmOptionsHelp(TMessage& message);
+
+ private:
+  class WindowSide;
+
+  static constexpr TResponse<TOptionsDialog> Responses[] = {
+      {OnCommand(kOptionsOkId), &TOptionsDialog::CmOk},
+      {OnCommand(CM_OPTIONS_HELP), &TOptionsDialog::CmOptionsHelp},
+  };
+
+  void MakeControl(const OptionsControl& control);
+  // Where the dialog keeps the control a member names; null for a member of another kind.
+  TGroupBox** GroupBoxSlot(OptionsMember member);
+  TCheckBox** CheckBoxSlot(OptionsMember member);
+  TEdit** EditSlot(OptionsMember member);
+  TCheckBox* CheckBoxOf(OptionsMember member);
+  TEdit* EditOf(OptionsMember member);
+};
+
+}  // namespace galemetr

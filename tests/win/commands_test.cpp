@@ -1,0 +1,276 @@
+// The main window's five commands by both routes (the buttons' notifications and the system menu's items), and
+// sampling paused while a modal box is open.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/help.h"
+#include "app/monitor_app.h"
+#include "display/compose_main_window.h"
+#include "display/history_state.h"
+#include "display/history_window.h"
+#include "display/monitor_window.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "resources/resource_ids.h"
+#include "sampling/fake_probe.h"
+#include "sampling/resource_history.h"
+#include "settings/monitor_settings.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+constexpr wchar_t kAboutCaption[] = L"About Gustvane GVT";
+constexpr wchar_t kOptionsCaption[] = L"GVT Options";
+constexpr wchar_t kHelpFailureText[] = L"WINHELP.EXE not found, check path";
+
+// The two ways a command reaches the main window.
+enum class Route { Button, SystemMenu };
+
+const char* RouteName(Route route) { return route == Route::Button ? "button" : "system menu"; }
+
+void SendCommand(HWND window, UINT id, Route route) {
+  if (route == Route::Button) {
+    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+  } else {
+    SendMessageW(window, WM_SYSCOMMAND, id, 0);
+  }
+}
+
+// Records what the help was asked for, and answers as told.
+class RecordingHelpOpener : public HelpOpener {
+ public:
+  explicit RecordingHelpOpener(bool succeeds) : succeeds_(succeeds) {}
+  bool Open(HWND owner, HelpTopic topic) override {
+    calls.push_back({owner, topic});
+    return succeeds_;
+  }
+  struct Call {
+    HWND owner;
+    HelpTopic topic;
+  };
+  std::vector<Call> calls;
+
+ private:
+  bool succeeds_;
+};
+
+// The main window composed as the program does on a Windows 3.0 machine, with its settings in a temp file.
+class CommandsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    _wputenv_s(L"GALEMETR_INI", ini().wstring().c_str());
+    TheResourceState = ResourceState{};
+    TheMonitorSettings = MonitorSettings{};
+    FakeMachine machine;
+    machine.version = 0x0003;
+    machine.timeline = {FakeStep{}};
+    probe_ = FakeProbe(machine);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    app_.MainWindow = window_;
+    ASSERT_TRUE(window_->Create());
+    ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+    DrainMessages();
+  }
+  void TearDown() override {
+    ReplaceHelpOpener(nullptr);
+    if (HistoryOpen) delete HistoryWindow;
+    if (window_ && IsWindow(window_->HWindow)) DestroyWindow(window_->HWindow);
+    delete window_;
+    app_.MainWindow = nullptr;
+    _wputenv_s(L"GALEMETR_INI", L"");
+    DrainMessages();
+    WindowTest::TearDown();
+  }
+
+  std::filesystem::path ini() const { return folder_.path() / L"GUSTVANE.INI"; }
+  HWND main() const { return window_->HWindow; }
+
+  TempFolder folder_;
+  TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
+  FakeProbe probe_;
+  TMonitorWindow* window_ = nullptr;
+};
+
+const Route kRoutes[] = {Route::Button, Route::SystemMenu};
+
+TEST_F(CommandsTest, AboutShowsTheBoxModallyOverTheMainWindow) {
+  for (Route route : kRoutes) {
+    SCOPED_TRACE(RouteName(route));
+    ModalDialogWatcher about(kAboutCaption, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+    SendCommand(main(), CM_ABOUT, route);
+    EXPECT_EQ(about.seen(), 1);
+    EXPECT_EQ(about.lastOwner(), main());
+    EXPECT_TRUE(IsWindowEnabled(main())) << "the main window takes input again once the box is closed";
+  }
+}
+
+TEST_F(CommandsTest, HelpOpensTheContentsOrSaysItCannotOwnedByTheMainWindow) {
+  for (Route route : kRoutes) {
+    SCOPED_TRACE(RouteName(route));
+    RecordingHelpOpener working(true);
+    ReplaceHelpOpener(&working);
+    {
+      ErrorBoxWatcher errors;
+      SendCommand(main(), CM_HELP, route);
+      EXPECT_TRUE(errors.boxes().empty());
+    }
+    ASSERT_EQ(working.calls.size(), 1u);
+    EXPECT_EQ(working.calls[0].owner, main());
+    EXPECT_EQ(working.calls[0].topic, HelpTopic::Contents);
+
+    RecordingHelpOpener failing(false);
+    ReplaceHelpOpener(&failing);
+    ErrorBoxWatcher errors;
+    SendCommand(main(), CM_HELP, route);
+    ASSERT_EQ(errors.boxes().size(), 1u);
+    EXPECT_EQ(errors.boxes()[0].text, kHelpFailureText);
+    EXPECT_EQ(errors.boxes()[0].owner, main());
+    EXPECT_FALSE(errors.boxes()[0].stopIcon);
+  }
+}
+
+TEST_F(CommandsTest, HistoryOpensOneWindowAndASecondPressFocusesIt) {
+  for (Route route : kRoutes) {
+    SCOPED_TRACE(RouteName(route));
+    SendCommand(main(), CM_HISTORY, route);
+    ASSERT_TRUE(HistoryOpen);
+    THistoryWindow* first = HistoryWindow;
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(IsWindow(first->HWindow));
+    EXPECT_EQ(GetWindow(first->HWindow, GW_OWNER), main());
+    UpdateWindow(first->HWindow);  // the first paint makes the OK button
+    ASSERT_NE(HistoryOkButton, nullptr);
+
+    SetFocus(main());
+    SendCommand(main(), CM_HISTORY, route);
+    ASSERT_EQ(HistoryWindow, first) << "no second window";
+    ASSERT_NE(HistoryOkButton, nullptr);
+    EXPECT_EQ(GetFocus(), HistoryOkButton->HWindow);
+
+    SendMessageW(first->HWindow, WM_COMMAND, MAKEWPARAM(CM_HISTORY_OK, BN_CLICKED), 0);
+    DrainMessages();
+    EXPECT_FALSE(HistoryOpen);
+  }
+}
+
+TEST_F(CommandsTest, HistoryFocusesTheWindowItselfBeforeItsButtonExists) {
+  SendCommand(main(), CM_HISTORY, Route::Button);
+  ASSERT_TRUE(HistoryOpen);
+  ValidateRect(HistoryWindow->HWindow, nullptr);  // no first paint yet
+  ASSERT_EQ(HistoryOkButton, nullptr);
+  SetFocus(main());
+  SendCommand(main(), CM_HISTORY, Route::SystemMenu);
+  EXPECT_EQ(GetFocus(), HistoryWindow->HWindow);
+}
+
+TEST_F(CommandsTest, OptionsRunsTheDialogModally) {
+  for (Route route : kRoutes) {
+    SCOPED_TRACE(RouteName(route));
+    ModalDialogWatcher options(kOptionsCaption, [](HWND dialog) { PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
+    SendCommand(main(), CM_OPTIONS, route);
+    EXPECT_EQ(options.seen(), 1);
+    EXPECT_EQ(options.lastOwner(), main());
+  }
+}
+
+TEST_F(CommandsTest, QuitClosesTheMainWindowThroughItsClosePath) {
+  for (Route route : kRoutes) {
+    SCOPED_TRACE(RouteName(route));
+    if (!IsWindow(main())) {
+      delete window_;
+      window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+      app_.MainWindow = window_;
+      ASSERT_TRUE(window_->Create());
+    }
+    HWND window = main();
+    SendCommand(window, CM_QUIT, route);
+    EXPECT_FALSE(IsWindow(window));
+    MSG quit{};
+    EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the run ends";
+  }
+}
+
+TEST_F(CommandsTest, OtherSystemCommandsKeepTheirDefaultProcessing) {
+  SendMessageW(main(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+  EXPECT_TRUE(IsIconic(main()));
+  SendMessageW(main(), WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_FALSE(IsIconic(main()));
+  // Only the whole parameter names a command: 201 with a stray high bit is not About.
+  ModalDialogWatcher about(kAboutCaption, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
+  SendMessageW(main(), WM_SYSCOMMAND, 0x10000 | CM_ABOUT, 0);
+  EXPECT_EQ(about.seen(), 0);
+}
+
+// What the sampling test's script saw: the tick of the latest sample at each step (0 before the first).
+struct SamplingMarks {
+  std::uint32_t beforeBox = 0, boxOpened = 0, boxClosing = 0, afterBox = 0;
+  bool boxWasOpen = false;
+  int step = 0;
+};
+SamplingMarks Marks;
+
+// One step every 400 ms, run by a thread timer, which fires inside the box's modal loop too.
+void CALLBACK SamplingScript(HWND, UINT, UINT_PTR, DWORD) {
+  HWND about = FindWindowW(L"#32770", kAboutCaption);
+  const std::uint32_t latest = TheResourceState.LastSampleTick;
+  switch (Marks.step++) {
+    case 0:
+      Marks.beforeBox = latest;
+      PostMessageW(Application->MainWindow->HWindow, WM_COMMAND, MAKEWPARAM(CM_ABOUT, BN_CLICKED), 0);
+      break;
+    case 1:
+      Marks.boxWasOpen = about != nullptr;
+      Marks.boxOpened = latest;
+      break;
+    case 3:
+      Marks.boxClosing = latest;
+      if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+      break;
+    case 5:
+      Marks.afterBox = latest;
+      PostMessageW(Application->MainWindow->HWindow, WM_CLOSE, 0, 0);
+      break;
+    default: break;
+  }
+}
+
+// The whole program in this process on a fake Windows 3.0 machine sampling at every tick: while the About box is
+// open no sample is taken, and sampling resumes once it is closed.
+TEST(CommandsSampling, PausesWhileAModalBoxIsOpenAndResumesAfter) {
+  UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  MonitorSettings everyTick{};
+  everyTick.TestSeconds = 0;
+  SaveSettings(everyTick, ini);
+  _wputenv_s(L"GALEMETR_INI", ini.wstring().c_str());
+  TheResourceState = ResourceState{};
+  FakeMachine machine;
+  machine.version = 0x0003;
+  machine.timeline = {FakeStep{}};
+  machine.clock = FakeClock::Running;
+  machine.tickCount = 100000;
+  FakeProbe probe(machine);
+  TMonitorApp application(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);
+
+  Marks = SamplingMarks{};
+  const UINT_PTR script = SetTimer(nullptr, 0, 400, SamplingScript);
+  DelayedQuit watchdog(std::chrono::seconds(20), kWatchdogStatus);
+  application.Run();
+  KillTimer(nullptr, script);
+  _wputenv_s(L"GALEMETR_INI", L"");
+
+  EXPECT_EQ(application.Status, 0);
+  EXPECT_NE(Marks.beforeBox, 0u) << "samples were taken before the box";
+  ASSERT_TRUE(Marks.boxWasOpen) << "the About box was open at the second step";
+  EXPECT_EQ(Marks.boxClosing, Marks.boxOpened) << "no sample while the box was open";
+  EXPECT_GT(Marks.afterBox, Marks.boxClosing) << "sampling resumed after the box closed";
+  UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+}
+
+}  // namespace
+}  // namespace galemetr::test

@@ -1,0 +1,599 @@
+// The Options dialog run modally under Wine and driven like a user: its controls, OK with the settings file it
+// writes, the refused interval, Cancel, Help and the main window's topmost state.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/help.h"
+#include "framework/application.h"
+#include "framework/window.h"
+#include "resources/resource_ids.h"
+#include "sampling/resource_state.h"
+#include "settings/monitor_settings.h"
+#include "settings/options_dialog_win.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Runs a script on the Options dialog once, as soon as it is open, from a thread timer inside its modal loop.
+class OptionsDialogDriver {
+ public:
+  explicit OptionsDialogDriver(std::function<void(HWND)> script) : script_(std::move(script)) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 25, &OptionsDialogDriver::Tick);
+  }
+  ~OptionsDialogDriver() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  OptionsDialogDriver(const OptionsDialogDriver&) = delete;
+  OptionsDialogDriver& operator=(const OptionsDialogDriver&) = delete;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    // The script may open message boxes, whose loops call this again: it runs only once.
+    if (!active_ || active_->started_) return;
+    HWND dialog = FindWindowW(L"#32770", L"GVT Options");
+    if (!dialog) return;
+    active_->started_ = true;
+    active_->script_(dialog);
+  }
+
+  static inline OptionsDialogDriver* active_ = nullptr;
+  std::function<void(HWND)> script_;
+  UINT_PTR timer_ = 0;
+  bool started_ = false;
+};
+
+void Type(HWND dialog, int id, const wchar_t* text) { SetWindowTextW(GetDlgItem(dialog, id), text); }
+void Press(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+int CheckState(HWND dialog, int id) {
+  return static_cast<int>(SendMessageW(GetDlgItem(dialog, id), BM_GETCHECK, 0, 0));
+}
+
+bool IsTopmost(HWND window) { return (GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0; }
+
+bool SameSettings(const MonitorSettings& a, const MonitorSettings& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// The settings in force when a test opens the dialog; Global Mem holds more digits than its edit takes.
+MonitorSettings SettingsBefore() {
+  MonitorSettings s;
+  s.TestSeconds = 2;
+  s.GlobalMemoryAlarm = 12345;
+  s.UserHeapAlarm = 81;
+  s.GdiHeapAlarm = 82;
+  s.MenuHeapAlarm = 83;
+  s.StringHeapAlarm = 84;
+  s.AlarmEnabled = 1;
+  s.StartIconic = 5;  // any non-zero value counts as on
+  s.FloatOnTop = 0;
+  s.WaveLogo = 1;
+  return s;
+}
+
+// A help that never opens, recording what it was asked.
+class FailingHelp : public HelpOpener {
+ public:
+  bool Open(HWND owner, HelpTopic topic) override {
+    owners.push_back(owner);
+    topics.push_back(topic);
+    return false;
+  }
+  std::vector<HWND> owners;
+  std::vector<HelpTopic> topics;
+};
+
+// Each test opens the dialog over a main window, with the settings file in a temp folder.
+class OptionsDialogTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    _wputenv_s(L"GALEMETR_INI", ini_.wstring().c_str());
+    TheMonitorSettings = SettingsBefore();
+    TheResourceState = ResourceState{};
+    app_ = std::make_unique<TApplication>(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL);
+    auto* main = new TWindow(nullptr, L"GVT 1.3");
+    main->Attr.Style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
+    main->Attr.X = 60;
+    main->Attr.Y = 40;
+    main->Attr.W = 400;
+    main->Attr.H = 300;
+    app_->MainWindow = app_->MakeWindow(main);
+    ASSERT_NE(app_->MainWindow, nullptr);
+    ShowWindow(main->HWindow, SW_SHOWNORMAL);
+  }
+  void TearDown() override {
+    ReplaceHelpOpener(nullptr);
+    app_.reset();  // destroys the main window; its quit message is drained below
+    _wputenv_s(L"GALEMETR_INI", L"");
+    TheMonitorSettings = MonitorSettings{};
+    TheResourceState = ResourceState{};
+    WindowTest::TearDown();
+  }
+
+  HWND MainWindow() const { return app_->MainWindow->HWindow; }
+
+  int RunDialog(std::function<void(HWND)> script) {
+    OptionsDialogDriver driver(std::move(script));
+    DelayedQuit watchdog(10s, kWatchdogStatus);
+    return app_->ExecDialog(new TOptionsDialog(app_->MainWindow));
+  }
+
+  bool SettingsFileExists() const { return std::filesystem::exists(ini_); }
+
+  TempFolder folder_;
+  const std::filesystem::path ini_ = folder_.path() / L"GUSTVANE.INI";
+  std::unique_ptr<TApplication> app_;
+};
+
+// --- The controls -----------------------------------------------------------------------------------------------
+
+enum class Kind { DefaultButton, Group, Check, Edit, Label };
+
+struct ExpectedControl {
+  Kind kind;
+  int id;
+  const wchar_t* text;
+  RECT place;  // left, top, width, height
+  int limit;
+};
+
+// In creation (tab and Z) order; the last six rows exist on Windows 3.1 only. The edits show SettingsBefore().
+const ExpectedControl kExpectedControls[] = {
+    {Kind::DefaultButton, IDOK, L"Ok", {30, 192, 60, 30}, 0},
+    {Kind::DefaultButton, IDCANCEL, L"Cancel", {135, 192, 60, 30}, 0},
+    {Kind::DefaultButton, CM_OPTIONS_HELP, L"Help", {238, 192, 60, 30}, 0},
+    {Kind::Group, 207, L" Option Settings", {12, 12, 140, 108}, 0},
+    {Kind::Check, 210, L"Audible Alarm", {20, 32, 124, 20}, 0},
+    {Kind::Check, 211, L"Float On Top", {20, 53, 124, 20}, 0},
+    {Kind::Check, 219, L"Start Iconic", {20, 74, 124, 20}, 0},
+    {Kind::Check, IDC_WAVE_LOGO_BOX, L"Wave Logo", {20, 96, 124, 20}, 0},
+    {Kind::Group, 208, L" Test Every", {12, 122, 140, 50}, 0},
+    {Kind::Edit, 212, L"2", {24, 142, 26, 24}, 2},
+    {Kind::Label, -1, L"Second(s)", {54, 146, 80, 24}, 0},
+    {Kind::Group, 209, L" Alarm Thresholds", {164, 12, 160, 160}, 0},
+    {Kind::Label, -1, L"Global Mem (k)", {172, 36, 112, 20}, 0},
+    {Kind::Edit, 213, L"12345", {278, 32, 42, 24}, 4},
+    {Kind::Label, -1, L"GDI Heap", {172, 63, 100, 20}, 0},
+    {Kind::Edit, 214, L"82", {278, 59, 26, 24}, 2},
+    {Kind::Label, -1, L"%", {308, 63, 12, 20}, 0},
+    {Kind::Label, -1, L"User Heap", {172, 90, 100, 20}, 0},
+    {Kind::Edit, 215, L"81", {278, 86, 26, 24}, 2},
+    {Kind::Label, -1, L"%", {308, 90, 12, 20}, 0},
+    {Kind::Label, -1, L"Menu Heap", {172, 117, 100, 20}, 0},
+    {Kind::Edit, 216, L"83", {278, 113, 26, 24}, 2},
+    {Kind::Label, -1, L"%", {308, 117, 12, 20}, 0},
+    {Kind::Label, -1, L"String Heap", {172, 144, 100, 20}, 0},
+    {Kind::Edit, 217, L"84", {278, 140, 26, 24}, 2},
+    {Kind::Label, -1, L"%", {308, 144, 12, 20}, 0},
+};
+
+// What one child window of the open dialog looked like.
+struct SeenControl {
+  std::wstring className;
+  LONG style = 0;
+  int id = 0;
+  RECT place{};
+  std::wstring text;
+  LRESULT limit = 0;
+  bool framed = false;
+};
+
+// A 32-bit top-down DIB section selected into a memory DC, for reading back what a control draws.
+class PixelCanvas {
+ public:
+  PixelCanvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
+    previous_ = SelectObject(dc_, bitmap_);
+  }
+  ~PixelCanvas() {
+    SelectObject(dc_, previous_);
+    DeleteObject(bitmap_);
+    DeleteDC(dc_);
+  }
+  PixelCanvas(const PixelCanvas&) = delete;
+  PixelCanvas& operator=(const PixelCanvas&) = delete;
+
+  HDC dc() const { return dc_; }
+  COLORREF at(int x, int y) const {
+    GdiFlush();
+    const std::uint32_t pixel = bits_[y * width_ + x];
+    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
+  }
+
+ private:
+  int width_;
+  HDC dc_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
+};
+
+// Whether the edit draws a one-pixel frame in the window-frame colour around its client area. A bordered edit
+// takes WS_BORDER out of its style and draws the frame itself, so the style alone does not show it.
+bool DrawsFrame(HWND edit) {
+  RECT client;
+  GetClientRect(edit, &client);
+  const int right = client.right - 1;
+  const int bottom = client.bottom - 1;
+  PixelCanvas canvas(client.right, client.bottom);
+  SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
+  const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+  return canvas.at(0, bottom / 2) == frame && canvas.at(right, bottom / 2) == frame &&
+         canvas.at(right / 2, 0) == frame && canvas.at(right / 2, bottom) == frame &&
+         canvas.at(1, bottom - 1) != frame;
+}
+
+std::vector<SeenControl> ReadChildrenInZOrder(HWND dialog) {
+  std::vector<SeenControl> seen;
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    SeenControl control;
+    wchar_t buffer[64] = L"";
+    GetClassNameW(child, buffer, 64);
+    control.className = buffer;
+    control.style = GetWindowLongW(child, GWL_STYLE);
+    control.id = GetDlgCtrlID(child);
+    RECT rect;
+    GetWindowRect(child, &rect);
+    MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&rect), 2);
+    control.place = {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+    GetWindowTextW(child, buffer, 64);
+    control.text = buffer;
+    if (lstrcmpiW(control.className.c_str(), L"Edit") == 0) {
+      control.limit = SendMessageW(child, EM_GETLIMITTEXT, 0, 0);
+      control.framed = DrawsFrame(child);
+    }
+    seen.push_back(control);
+  }
+  return seen;
+}
+
+void ExpectKind(const SeenControl& seen, Kind kind) {
+  const LONG buttonType = seen.style & BS_TYPEMASK;
+  const bool tabStop = (seen.style & WS_TABSTOP) != 0;
+  switch (kind) {
+    case Kind::DefaultButton:
+      EXPECT_EQ(seen.className, L"Button");
+      EXPECT_EQ(buttonType, BS_DEFPUSHBUTTON) << "every push button has the heavy border";
+      EXPECT_TRUE(tabStop);
+      return;
+    case Kind::Group:
+      EXPECT_EQ(seen.className, L"Button");
+      EXPECT_EQ(buttonType, BS_GROUPBOX);
+      EXPECT_FALSE(tabStop);
+      return;
+    case Kind::Check:
+      EXPECT_EQ(seen.className, L"Button");
+      EXPECT_EQ(buttonType, BS_AUTOCHECKBOX);
+      EXPECT_TRUE(tabStop);
+      return;
+    case Kind::Edit:
+      EXPECT_EQ(seen.className, L"Edit");
+      EXPECT_TRUE(seen.style & ES_AUTOHSCROLL);
+      EXPECT_FALSE(seen.style & ES_MULTILINE);
+      EXPECT_TRUE(seen.framed) << "bordered";
+      EXPECT_TRUE(tabStop);
+      return;
+    case Kind::Label:
+      EXPECT_EQ(seen.className, L"Static");
+      EXPECT_EQ(seen.style & SS_TYPEMASK, SS_LEFT);
+      EXPECT_FALSE(tabStop);
+      return;
+  }
+}
+
+TEST_F(OptionsDialogTest, ControlsInCreationOrderOnWindows30And31) {
+  struct Case {
+    const char* name;
+    Flag16 isWin31;
+    std::size_t controls;
+    std::int16_t alarmEnabled, floatOnTop, startIconic, waveLogo;
+    int checked[4];  // Audible Alarm, Float On Top, Start Iconic, Wave Logo
+  };
+  const Case cases[] = {
+      {"Windows 3.0", 0, 20, 1, 0, 5, 1, {1, 0, 1, 1}},
+      {"Windows 3.1", 1, 26, 0, 1, 0, 0, {0, 1, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TheResourceState.IsWin31 = c.isWin31;
+    TheMonitorSettings.AlarmEnabled = c.alarmEnabled;
+    TheMonitorSettings.FloatOnTop = c.floatOnTop;
+    TheMonitorSettings.StartIconic = c.startIconic;
+    TheMonitorSettings.WaveLogo = c.waveLogo;
+    std::vector<SeenControl> seen;
+    std::vector<int> checked;
+    wchar_t caption[32] = L"";
+    LONG style = 0;
+    RECT client{}, templateClient{0, 0, 192, 147};
+    POINT origin{0, 0}, templateOrigin{};
+    const int result = RunDialog([&](HWND dialog) {
+      seen = ReadChildrenInZOrder(dialog);
+      for (int id : {210, 211, 219, IDC_WAVE_LOGO_BOX}) checked.push_back(CheckState(dialog, id));
+      GetWindowTextW(dialog, caption, 32);
+      style = GetWindowLongW(dialog, GWL_STYLE);
+      GetClientRect(dialog, &client);
+      MapDialogRect(dialog, &templateClient);
+      RECT position{7, 21, 0, 0};
+      MapDialogRect(dialog, &position);
+      templateOrigin = {position.left, position.top};
+      ClientToScreen(MainWindow(), &templateOrigin);
+      ClientToScreen(dialog, &origin);
+      Press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+
+    EXPECT_STREQ(caption, L"GVT Options");
+    const LONG templateStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
+    EXPECT_EQ(style & templateStyle, templateStyle);
+    EXPECT_EQ(client.right, templateClient.right) << "192 dialog units wide";
+    EXPECT_EQ(client.bottom, templateClient.bottom) << "147 dialog units high";
+    // The template places the dialog's client area, 7 by 21 units from the main window's client origin.
+    EXPECT_EQ(origin.x, templateOrigin.x);
+    EXPECT_EQ(origin.y, templateOrigin.y);
+    EXPECT_EQ(checked, std::vector<int>(std::begin(c.checked), std::end(c.checked)));
+
+    ASSERT_EQ(seen.size(), c.controls);
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      const ExpectedControl& e = kExpectedControls[i];
+      const SeenControl& s = seen[i];
+      SCOPED_TRACE(testing::Message() << "control " << i + 1 << " \"" << std::wstring(e.text) << "\"");
+      ExpectKind(s, e.kind);
+      EXPECT_EQ(s.id, e.id);
+      EXPECT_EQ(s.text, e.text);
+      EXPECT_EQ(s.place.left, e.place.left);
+      EXPECT_EQ(s.place.top, e.place.top);
+      EXPECT_EQ(s.place.right, e.place.right) << "width";
+      EXPECT_EQ(s.place.bottom, e.place.bottom) << "height";
+      if (e.kind == Kind::Edit) {
+        EXPECT_EQ(s.limit, e.limit);
+      }
+    }
+  }
+}
+
+// --- OK -----------------------------------------------------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, OkStoresWhatWasTypedAndWritesAllTenSettings) {
+  const int result = RunDialog([&](HWND dialog) {
+    Type(dialog, 212, L"45");
+    Type(dialog, 214, L"-5");
+    Type(dialog, 215, L"ab");
+    // Global Mem keeps its initial "12345", of which the first four characters are read.
+    Press(dialog, 210);                // Audible Alarm off
+    Press(dialog, 211);                // Float On Top on
+    Press(dialog, IDC_WAVE_LOGO_BOX);  // Wave Logo off; Start Iconic stays checked
+    Press(dialog, IDOK);
+  });
+  EXPECT_EQ(result, IDOK);
+
+  EXPECT_EQ(TheMonitorSettings.TestSeconds, 45);
+  EXPECT_EQ(TheMonitorSettings.GlobalMemoryAlarm, 1234);
+  EXPECT_EQ(TheMonitorSettings.GdiHeapAlarm, -5);
+  EXPECT_EQ(TheMonitorSettings.UserHeapAlarm, 0);
+  EXPECT_EQ(TheMonitorSettings.MenuHeapAlarm, 83) << "kept on Windows 3.0";
+  EXPECT_EQ(TheMonitorSettings.StringHeapAlarm, 84) << "kept on Windows 3.0";
+  EXPECT_EQ(TheMonitorSettings.AlarmEnabled, 0);
+  EXPECT_EQ(TheMonitorSettings.FloatOnTop, 1);
+  EXPECT_EQ(TheMonitorSettings.StartIconic, 1);
+  EXPECT_EQ(TheMonitorSettings.WaveLogo, 0);
+  EXPECT_EQ(TheResourceState.ForceSample, 1);
+  EXPECT_FALSE(IsTopmost(MainWindow())) << "on Windows 3.0 OK leaves the topmost state alone";
+  const std::string expectedFile =
+      "[GaleMetr]\r\n"
+      "Alarm Enabled=0\r\n"
+      "Start Iconic=1\r\n"
+      "Float on Top=1\r\n"
+      "Wave Logo=0\r\n"
+      "Test Seconds=45\r\n"
+      "Global Memory Alarm=1234\r\n"
+      "User Heap Alarm %=0\r\n"
+      "GDI Heap Alarm %=-5\r\n"
+      "Menu Heap Alarm %=83\r\n"
+      "String Heap Alarm %=84\r\n";
+  EXPECT_EQ(ReadFileBytes(ini_).value_or("(no file)"), expectedFile);
+}
+
+TEST_F(OptionsDialogTest, RefusedTestSecondsKeepsTheDialogOpenUntilCorrected) {
+  ErrorBoxWatcher boxes;
+  std::vector<SeenErrorBox> seenAfterRefusal;
+  HWND dialogWindow = nullptr;
+  bool openAfterRefusal = false;
+  bool focusOnTestSeconds = false;
+  bool fileAfterRefusal = true;
+  bool settingsUnchanged = false;
+  Flag16 forcedAfterRefusal = 1;
+  const int result = RunDialog([&](HWND dialog) {
+    dialogWindow = dialog;
+    Type(dialog, 212, L"0");
+    Type(dialog, 213, L"77");
+    Type(dialog, 214, L"12");
+    Type(dialog, 215, L"34");
+    Press(dialog, IDC_WAVE_LOGO_BOX);
+    Press(dialog, IDOK);  // returns once the box has been answered
+    seenAfterRefusal = boxes.boxes();
+    openAfterRefusal = IsWindow(dialog) && IsWindowVisible(dialog);
+    focusOnTestSeconds = GetFocus() == GetDlgItem(dialog, 212);
+    fileAfterRefusal = SettingsFileExists();
+    settingsUnchanged = SameSettings(TheMonitorSettings, SettingsBefore());
+    forcedAfterRefusal = TheResourceState.ForceSample;
+    Type(dialog, 212, L"45");
+    Press(dialog, IDOK);
+  });
+
+  ASSERT_EQ(seenAfterRefusal.size(), 1u);
+  EXPECT_EQ(seenAfterRefusal[0].text, L"Test Seconds Must Be Numeric 1-60");
+  EXPECT_EQ(seenAfterRefusal[0].owner, dialogWindow);
+  EXPECT_FALSE(seenAfterRefusal[0].stopIcon);
+  EXPECT_TRUE(openAfterRefusal);
+  EXPECT_TRUE(focusOnTestSeconds);
+  EXPECT_FALSE(fileAfterRefusal);
+  EXPECT_TRUE(settingsUnchanged);
+  EXPECT_EQ(forcedAfterRefusal, 0);
+
+  EXPECT_EQ(result, IDOK);
+  EXPECT_EQ(boxes.boxes().size(), 1u) << "the corrected value is accepted without a message";
+  EXPECT_EQ(TheMonitorSettings.TestSeconds, 45);
+  EXPECT_EQ(TheMonitorSettings.GlobalMemoryAlarm, 77);
+  EXPECT_EQ(TheMonitorSettings.GdiHeapAlarm, 12);
+  EXPECT_EQ(TheMonitorSettings.UserHeapAlarm, 34);
+  EXPECT_EQ(TheMonitorSettings.WaveLogo, 0);
+  EXPECT_TRUE(SettingsFileExists());
+}
+
+// --- Cancel, Help, topmost ----------------------------------------------------------------------------------------
+
+TEST_F(OptionsDialogTest, CancelEscapeAndCloseChangeNothing) {
+  TheResourceState.IsWin31 = 1;
+  TheMonitorSettings.FloatOnTop = 1;
+  const MonitorSettings before = TheMonitorSettings;
+  SetWindowPos(MainWindow(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  struct Case {
+    const char* name;
+    std::function<void(HWND)> end;
+  };
+  const Case cases[] = {
+      {"Cancel button", [](HWND dialog) { Press(dialog, IDCANCEL); }},
+      {"Escape key",
+       [](HWND) {
+         PostMessageW(GetFocus(), WM_KEYDOWN, VK_ESCAPE, 1);
+         PostMessageW(GetFocus(), WM_KEYUP, VK_ESCAPE, 0xC0000001);
+       }},
+      {"system menu's Close", [](HWND dialog) { PostMessageW(dialog, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int result = RunDialog([&](HWND dialog) {
+      for (int id : {212, 213, 214, 215, 216, 217}) Type(dialog, id, L"9");
+      for (int id : {210, 211, 219, IDC_WAVE_LOGO_BOX}) Press(dialog, id);
+      c.end(dialog);
+    });
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_TRUE(SameSettings(TheMonitorSettings, before));
+    EXPECT_EQ(TheResourceState.ForceSample, 0);
+    EXPECT_FALSE(SettingsFileExists());
+    EXPECT_TRUE(IsTopmost(MainWindow()));
+  }
+}
+
+TEST_F(OptionsDialogTest, HelpThatCannotOpenIsReportedAndTheDialogStaysOpen) {
+  FailingHelp help;
+  ReplaceHelpOpener(&help);
+  ErrorBoxWatcher boxes;
+  HWND dialogWindow = nullptr;
+  bool openAfterHelp = false;
+  const int result = RunDialog([&](HWND dialog) {
+    dialogWindow = dialog;
+    Press(dialog, CM_OPTIONS_HELP);
+    openAfterHelp = IsWindow(dialog) && IsWindowVisible(dialog);
+    Press(dialog, IDCANCEL);
+  });
+  EXPECT_EQ(result, IDCANCEL);
+  EXPECT_TRUE(openAfterHelp);
+  EXPECT_EQ(help.owners, std::vector<HWND>{dialogWindow});
+  EXPECT_EQ(help.topics, std::vector<HelpTopic>{HelpTopic::Options});
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, L"WINHELP.EXE not found, check path");
+  EXPECT_EQ(boxes.boxes()[0].owner, dialogWindow);
+  EXPECT_FALSE(SettingsFileExists());
+}
+
+// Records the topmost changes asked of a window while it exists: the z-order requests its WM_WINDOWPOSCHANGING
+// carries, before the platform places the window.
+class TopmostRequests {
+ public:
+  explicit TopmostRequests(HWND window) : window_(window) {
+    active_ = this;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TopmostRequests::Procedure)));
+  }
+  ~TopmostRequests() {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    active_ = nullptr;
+  }
+  TopmostRequests(const TopmostRequests&) = delete;
+  TopmostRequests& operator=(const TopmostRequests&) = delete;
+
+  // "topmost" or "not topmost", each with " in place" when neither position nor size was to change.
+  std::vector<std::string> requests;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && active_) {
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+      const bool inPlace = (position->flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE);
+      if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_TOPMOST) {
+        active_->requests.push_back(inPlace ? "topmost in place" : "topmost");
+      }
+      if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_NOTOPMOST) {
+        active_->requests.push_back(inPlace ? "not topmost in place" : "not topmost");
+      }
+    }
+    return CallWindowProcW(active_ ? active_->previous_ : DefWindowProcW, window, message, wParam, lParam);
+  }
+
+  static inline TopmostRequests* active_ = nullptr;
+  HWND window_;
+  WNDPROC previous_ = nullptr;
+};
+
+TEST_F(OptionsDialogTest, OkOnWindows31AppliesFloatOnTopToTheMainWindowAtOnce) {
+  TheResourceState.IsWin31 = 1;
+  for (const bool topmostBefore : {true, false}) {
+    SCOPED_TRACE(topmostBefore ? "Float On Top cleared" : "Float On Top set");
+    TheMonitorSettings.FloatOnTop = topmostBefore ? 1 : 0;
+    SetWindowPos(MainWindow(), topmostBefore ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    ASSERT_EQ(IsTopmost(MainWindow()), topmostBefore);
+    std::vector<std::string> requestedBeforeOk;
+    std::vector<std::string> requestedByOk;
+    bool topmostAfterOk = topmostBefore;
+    int result = 0;
+    {
+      TopmostRequests topmost(MainWindow());
+      result = RunDialog([&](HWND dialog) {
+        Type(dialog, 216, L"61");
+        Type(dialog, 217, L"-9");
+        Press(dialog, 211);
+        requestedBeforeOk = topmost.requests;
+        Press(dialog, IDOK);
+        requestedByOk = topmost.requests;
+        topmostAfterOk = IsTopmost(MainWindow());
+      });
+    }
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(TheMonitorSettings.FloatOnTop, topmostBefore ? 0 : 1);
+    EXPECT_EQ(TheMonitorSettings.MenuHeapAlarm, 61) << "read on Windows 3.1";
+    EXPECT_EQ(TheMonitorSettings.StringHeapAlarm, -9) << "read on Windows 3.1";
+    EXPECT_TRUE(requestedBeforeOk.empty()) << "the box alone changes nothing";
+    EXPECT_EQ(requestedByOk, std::vector<std::string>{topmostBefore ? "not topmost in place" : "topmost in place"});
+    // Wine 8 links a window made topmost below the windows it owns, and keeps it non-topmost while the dialog
+    // exists; so only the way down is checked on the window itself here.
+    if (topmostBefore) {
+      EXPECT_FALSE(topmostAfterOk);
+      EXPECT_FALSE(IsTopmost(MainWindow()));
+    }
+  }
+}
+
+}  // namespace
+}  // namespace galemetr::test
