@@ -7,6 +7,7 @@
 
 #include "display/history_state.h"
 #include "display/main_window_state.h"
+#include "display/paint_primitives.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -20,9 +21,6 @@ constexpr int kHistoryTop = 125;
 constexpr int kHistoryWidth = 350;
 constexpr int kHistoryHeight = 250;
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
 // The axes box: its edges, and the bottom (0 %) and top (100 %) lines of the plot.
 constexpr int kBoxLeft = 35;
@@ -36,18 +34,6 @@ constexpr int kSlotOffset = 36;
 
 constexpr int kLogoSize = 36;
 constexpr int kLegendLength = 15;
-
-constexpr COLORREF ToColorref(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-// A line from its first point up to, but not including, its last.
-void Line(HDC dc, int fromX, int fromY, int toX, int toY) {
-  MoveToEx(dc, fromX, fromY, nullptr);
-  LineTo(dc, toX, toY);
-}
-
-void Text(HDC dc, int x, int y, std::wstring_view text) {
-  TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
-}
 
 // Where a series writes its label and draws its legend line.
 struct SeriesLegend {
@@ -88,20 +74,20 @@ bool EndsAStep(std::int32_t percent) { return percent > 0 && percent < 100; }
 
 // The raised frame around the client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 0, 1, 350, 1);
   Line(dc, 1, 1, 1, 228);
   SelectObject(dc, grey.get());
   Line(dc, 347, 228, 347, 0);
   Line(dc, 347, 228, 0, 228);
-  SetPixel(dc, 347, 0, kLightGrey);
-  SetPixel(dc, 346, 0, kWhite);
-  SetPixel(dc, 346, 1, kLightGrey);
-  SetPixel(dc, 0, 228, kLightGrey);
-  SetPixel(dc, 0, 227, kWhite);
-  SetPixel(dc, 1, 227, kLightGrey);
+  SetPixel(dc, 347, 0, kReliefLightGrey);
+  SetPixel(dc, 346, 0, kReliefWhite);
+  SetPixel(dc, 346, 1, kReliefLightGrey);
+  SetPixel(dc, 0, 228, kReliefLightGrey);
+  SetPixel(dc, 0, 227, kReliefWhite);
+  SetPixel(dc, 1, 227, kReliefLightGrey);
 }
 
 // The sunken 1-pixel box around the plot.
@@ -112,8 +98,8 @@ void DrawAxesBox(HDC dc, HPEN grey) {
   SelectObject(dc, GetStockObject(WHITE_PEN));
   Line(dc, kBoxLeft, kBoxBottom, kBoxRight, kBoxBottom);
   Line(dc, kBoxRight, kBoxTop, kBoxRight, kBoxBottom);
-  SetPixel(dc, kBoxRight, kBoxTop, kLightGrey);
-  SetPixel(dc, kBoxLeft, kBoxBottom, kLightGrey);
+  SetPixel(dc, kBoxRight, kBoxTop, kReliefLightGrey);
+  SetPixel(dc, kBoxLeft, kBoxBottom, kReliefLightGrey);
 }
 
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
@@ -190,7 +176,7 @@ void ReleaseLogoIcon(HWND window) {
 void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
   SetBkColor(dc, BackgroundColour);
   SeriesPens seriesPens;
-  ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kGrey));
+  ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kReliefGrey));
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
   ScopedSelect keepFont(dc, DisplayFont);

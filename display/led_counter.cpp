@@ -2,6 +2,7 @@
 // the cells whose digit changed.
 #include "display/led_counter.h"
 
+#include "display/paint_primitives.h"
 #include "framework/application.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
@@ -16,8 +17,6 @@ constexpr const wchar_t* kPictureNames[kLedPictureCount] = {
     GALEMETR_WIDE(IDB_LED8), GALEMETR_WIDE(IDB_LED9), GALEMETR_WIDE(IDB_LED_COLON),
 };
 
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
 // Adds one in 32 bits, wrapping at the top instead of overflowing.
 std::int32_t OneFurther(std::int32_t value) {
@@ -119,7 +118,7 @@ void TLedCounter::RefreshDigits() {
 void TLedCounter::DrawBorder(HDC dc) const {
   // Lines end before their last point, as LineTo draws them.
   const int right = kLedCellWidth * DigitCount + 1;
-  ScopedPen grey(CreatePen(PS_SOLID, 1, kGrey));
+  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
   ScopedSelect selection(dc, grey.get());
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, right, 0);
@@ -133,8 +132,8 @@ void TLedCounter::DrawBorder(HDC dc) const {
   LineTo(dc, right, 25);
 
   // Where the grey and the white lines meet.
-  SetPixel(dc, right, 0, kLightGrey);
-  SetPixel(dc, 0, 24, kLightGrey);
+  SetPixel(dc, right, 0, kReliefLightGrey);
+  SetPixel(dc, 0, 24, kReliefLightGrey);
 }
 
 }  // namespace galemetr

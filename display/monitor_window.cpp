@@ -9,6 +9,7 @@
 #include "display/live_icon.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
+#include "display/paint_primitives.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -22,27 +23,12 @@ namespace galemetr {
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
 // The right-hand line of the outer frame, and the sunken frame around each bar.
 constexpr int kFrameRight = 347;
 constexpr int kBarFrameLeft = 100;
 constexpr int kBarFrameRight = 254;
 constexpr int kBarLeft = 102;
-
-constexpr COLORREF ToColorref(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
-
-// A line from its first point up to, but not including, its last.
-void Line(HDC dc, int fromX, int fromY, int toX, int toY) {
-  MoveToEx(dc, fromX, fromY, nullptr);
-  LineTo(dc, toX, toY);
-}
-
-void Text(HDC dc, int x, int y, std::wstring_view text) {
-  TextOutW(dc, x, y, text.data(), static_cast<int>(text.size()));
-}
 
 // The pen and brush of one resource's bar: a 1-pixel outline filled in the same colour.
 struct BarInk {
@@ -66,26 +52,26 @@ struct BarInks {
 
 // The raised frame around the whole client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc, int bottom) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 1, 1, kFrameRight, 1);
   Line(dc, 1, 1, 1, bottom);
   SelectObject(dc, grey.get());
   Line(dc, kFrameRight, bottom, kFrameRight, 0);
   Line(dc, kFrameRight, bottom, 0, bottom);
-  SetPixel(dc, kFrameRight, 0, kLightGrey);
-  SetPixel(dc, kFrameRight - 1, 0, kWhite);
-  SetPixel(dc, kFrameRight - 1, 1, kLightGrey);
-  SetPixel(dc, 0, bottom, kLightGrey);
-  SetPixel(dc, 0, bottom - 1, kWhite);
-  SetPixel(dc, 1, bottom - 1, kLightGrey);
+  SetPixel(dc, kFrameRight, 0, kReliefLightGrey);
+  SetPixel(dc, kFrameRight - 1, 0, kReliefWhite);
+  SetPixel(dc, kFrameRight - 1, 1, kReliefLightGrey);
+  SetPixel(dc, 0, bottom, kReliefLightGrey);
+  SetPixel(dc, 0, bottom - 1, kReliefWhite);
+  SetPixel(dc, 1, bottom - 1, kReliefLightGrey);
 }
 
 // The 1-pixel pens of the sunken bar frames.
 struct FramePens {
-  ScopedPen white{CreatePen(PS_SOLID, 1, kWhite)};
-  ScopedPen grey{CreatePen(PS_SOLID, 1, kGrey)};
+  ScopedPen white{CreatePen(PS_SOLID, 1, kReliefWhite)};
+  ScopedPen grey{CreatePen(PS_SOLID, 1, kReliefGrey)};
 };
 
 void DrawBarFrame(HDC dc, const FramePens& pens, int top) {
@@ -96,8 +82,8 @@ void DrawBarFrame(HDC dc, const FramePens& pens, int top) {
   SelectObject(dc, pens.white.get());
   Line(dc, kBarFrameLeft, bottom, kBarFrameRight, bottom);
   Line(dc, kBarFrameRight, top, kBarFrameRight, bottom);
-  SetPixel(dc, kBarFrameRight, top, kLightGrey);
-  SetPixel(dc, kBarFrameLeft, bottom, kLightGrey);
+  SetPixel(dc, kBarFrameRight, top, kReliefLightGrey);
+  SetPixel(dc, kBarFrameLeft, bottom, kReliefLightGrey);
 }
 
 // Solid red up to physical memory's share of the total, light red for the rest; the pen stays red.

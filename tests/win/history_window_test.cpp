@@ -17,6 +17,7 @@
 #include "resources/resource_ids.h"
 #include "sampling/resource_history.h"
 #include "sampling/resource_state.h"
+#include "tests/win/pixel_canvas.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -44,60 +45,6 @@ std::string Hex(COLORREF colour) {
 // The x of slot k's point, where the step into slot k ends, and the y of a percentage on the plot.
 constexpr int SlotX(int slot) { return slot + 37; }
 constexpr int PercentY(int percent) { return 170 - percent * 16 / 10; }
-
-// A memory device context over a top-down 32-bit DIB section, filled with one colour, read back pixel by pixel.
-class PixelCanvas {
- public:
-  PixelCanvas(int width, int height, COLORREF fill) : width_(width), height_(height) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    dc_ = CreateCompatibleDC(nullptr);
-    void* bits = nullptr;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    bits_ = static_cast<std::uint32_t*>(bits);
-    previous_ = SelectObject(dc_, bitmap_);
-    HBRUSH brush = CreateSolidBrush(fill);
-    const RECT all{0, 0, width, height};
-    FillRect(dc_, &all, brush);
-    DeleteObject(brush);
-  }
-  ~PixelCanvas() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  PixelCanvas(const PixelCanvas&) = delete;
-  PixelCanvas& operator=(const PixelCanvas&) = delete;
-
-  HDC dc() const { return dc_; }
-
-  COLORREF At(int x, int y) const {
-    GdiFlush();
-    const std::uint32_t pixel = bits_[y * width_ + x];
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-  }
-  // How many pixels of the box (right and bottom exclusive) have the colour.
-  int Count(const RECT& box, COLORREF colour) const {
-    int count = 0;
-    for (int y = box.top; y < box.bottom && y < height_; ++y) {
-      for (int x = box.left; x < box.right && x < width_; ++x) count += At(x, y) == colour ? 1 : 0;
-    }
-    return count;
-  }
-
- private:
-  int width_;
-  int height_;
-  HDC dc_;
-  HBITMAP bitmap_;
-  HGDIOBJ previous_;
-  std::uint32_t* bits_ = nullptr;
-};
 
 // The main window's drawing resources as its constructor and class make them, a stand-in for the main window as
 // the owner, and the history window opened on it as the History command does.

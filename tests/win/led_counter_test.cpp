@@ -9,6 +9,7 @@
 
 #include "display/led_counter.h"
 #include "framework/window.h"
+#include "tests/win/pixel_canvas.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -37,43 +38,6 @@ class TLightGreyHost : public TWindow {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
     windowClass.hIcon = nullptr;
   }
-};
-
-// A 32-bit top-down DIB section selected into a memory DC, for reading back what a paint drew.
-class PixelCanvas {
- public:
-  PixelCanvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    previous_ = SelectObject(dc_, bitmap_);
-  }
-  ~PixelCanvas() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  PixelCanvas(const PixelCanvas&) = delete;
-  PixelCanvas& operator=(const PixelCanvas&) = delete;
-
-  HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const {
-    GdiFlush();
-    const std::uint32_t pixel = bits_[y * width_ + x];
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-  }
-
- private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
 };
 
 // Erases with the window's class background, then paints, both into the canvas.
@@ -202,7 +166,7 @@ TEST_F(LedCounterWindow, BorderIsASunkenFrameOverTheLightGreyBackground) {
   for (int x = 0; x <= 66; x += 11) pixels.push_back({"row 25, background", x, 25, kLightGrey});
   for (const Pixel& p : pixels) {
     SCOPED_TRACE(testing::Message() << p.name << " (" << p.x << ", " << p.y << ")");
-    EXPECT_EQ(ColourName(canvas.at(p.x, p.y)), ColourName(p.colour));
+    EXPECT_EQ(ColourName(canvas.At(p.x, p.y)), ColourName(p.colour));
   }
 }
 
@@ -211,7 +175,7 @@ TEST_F(LedCounterWindow, AnUnborderedCounterDrawsNothingItself) {
   PixelCanvas canvas(65, 24);
   PaintInto(*counter, canvas);
   for (const POINT p : {POINT{0, 0}, POINT{64, 0}, POINT{0, 23}, POINT{64, 23}, POINT{30, 12}}) {
-    EXPECT_EQ(ColourName(canvas.at(p.x, p.y)), ColourName(kLightGrey)) << p.x << ", " << p.y;
+    EXPECT_EQ(ColourName(canvas.At(p.x, p.y)), ColourName(kLightGrey)) << p.x << ", " << p.y;
   }
 }
 
@@ -236,7 +200,7 @@ TEST_F(LedCounterWindow, CellsShowTheirDigitPictures) {
     SCOPED_TRACE(p.name);
     PixelCanvas canvas(13, 23);
     PaintInto(*counter->Cells[p.cell], canvas);
-    EXPECT_EQ(ColourName(canvas.at(p.x, p.y)), ColourName(p.colour));
+    EXPECT_EQ(ColourName(canvas.At(p.x, p.y)), ColourName(p.colour));
   }
 }
 

@@ -20,6 +20,7 @@
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
 #include "settings/options_dialog_win.h"
+#include "tests/win/pixel_canvas.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
 
@@ -192,43 +193,6 @@ struct SeenControl {
   bool framed = false;
 };
 
-// A 32-bit top-down DIB section selected into a memory DC, for reading back what a control draws.
-class PixelCanvas {
- public:
-  PixelCanvas(int width, int height) : width_(width), dc_(CreateCompatibleDC(nullptr)) {
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    bitmap_ = CreateDIBSection(dc_, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&bits_), nullptr, 0);
-    previous_ = SelectObject(dc_, bitmap_);
-  }
-  ~PixelCanvas() {
-    SelectObject(dc_, previous_);
-    DeleteObject(bitmap_);
-    DeleteDC(dc_);
-  }
-  PixelCanvas(const PixelCanvas&) = delete;
-  PixelCanvas& operator=(const PixelCanvas&) = delete;
-
-  HDC dc() const { return dc_; }
-  COLORREF at(int x, int y) const {
-    GdiFlush();
-    const std::uint32_t pixel = bits_[y * width_ + x];
-    return RGB((pixel >> 16) & 0xFF, (pixel >> 8) & 0xFF, pixel & 0xFF);
-  }
-
- private:
-  int width_;
-  HDC dc_;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-};
-
 // Whether the edit draws a one-pixel frame in the window-frame colour around its client area. A bordered edit
 // takes WS_BORDER out of its style and draws the frame itself, so the style alone does not show it.
 bool DrawsFrame(HWND edit) {
@@ -239,9 +203,9 @@ bool DrawsFrame(HWND edit) {
   PixelCanvas canvas(client.right, client.bottom);
   SendMessageW(edit, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(canvas.dc()), PRF_CLIENT);
   const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
-  return canvas.at(0, bottom / 2) == frame && canvas.at(right, bottom / 2) == frame &&
-         canvas.at(right / 2, 0) == frame && canvas.at(right / 2, bottom) == frame &&
-         canvas.at(1, bottom - 1) != frame;
+  return canvas.At(0, bottom / 2) == frame && canvas.At(right, bottom / 2) == frame &&
+         canvas.At(right / 2, 0) == frame && canvas.At(right / 2, bottom) == frame &&
+         canvas.At(1, bottom - 1) != frame;
 }
 
 std::vector<SeenControl> ReadChildrenInZOrder(HWND dialog) {
