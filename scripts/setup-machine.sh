@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
-  wine wine64 fonts-wine xvfb
+  wine wine64 fonts-wine xvfb x11-utils
 )
 
 missing=()
