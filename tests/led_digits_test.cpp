@@ -98,7 +98,7 @@ TEST(LedDigits, ClockPicturesStayDigitsWhateverTheConversionGives) {
 }
 
 #ifndef _WIN32
-// The run-time's own conversion in the zone the spec's program assumed by default (five hours west, no summer
+// The run-time's own conversion in the zone the program has always assumed by default (five hours west, no summer
 // time): a value below 86400 shows as the time of day it counts.
 TEST(LedDigits, RunTimeConversionInTheDefaultZone) {
   const char* previous = std::getenv("TZ");

@@ -178,6 +178,27 @@ class DelayedQuit {
   std::thread thread_;
 };
 
+// How many more pens can be made before the platform refuses, up to a limit; all of them deleted again.
+inline int PensStillAvailable(int limit) {
+  std::vector<HPEN> pens;
+  pens.reserve(static_cast<std::size_t>(limit));
+  for (int i = 0; i < limit; ++i) {
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(i & 0xFF, 0, 0));
+    if (!pen) break;
+    pens.push_back(pen);
+  }
+  for (HPEN pen : pens) DeleteObject(pen);
+  return static_cast<int>(pens.size());
+}
+
+// The objects of this process: the platform's count where it has one, else the room left in the handle table
+// (negated, so that a leak makes the figure grow either way).
+inline int GdiObjectsInUse() {
+  const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
+  if (count != 0) return static_cast<int>(count);
+  return -PensStillAvailable(200000);
+}
+
 // The watchdog's quit parameter: a test that sees it as the status knows its loop did not end by itself.
 inline constexpr WPARAM kWatchdogStatus = 99;
 
