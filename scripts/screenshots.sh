@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
-# alarms stand, the main window on the Windows 3.0 scenario, and the live icon (actual size and enlarged four
-# times) on the Windows 3.1 scenario while minimised with its alarms. Runs galemetr.exe under Wine in Xvfb, in
-# a throw-away prefix copied from the test template, and stops everything it started.
+# alarms stand, the main window on the Windows 3.0 scenario, the history window after the 3.1 scenario's load
+# has risen and fallen, the Options dialog on both paths, the About box, and the live icon (actual size and
+# enlarged four times) on the Windows 3.1 scenario while minimised with its alarms. Runs galemetr.exe under Wine
+# in Xvfb, in a throw-away prefix copied from the test template, and stops everything it started.
 #   scripts/screenshots.sh [build-dir]     (default build/win)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -12,6 +13,12 @@ session_tool=$top/cmake/wine/session.sh
 for exe in galemetr.exe window_snapshot.exe live_icon_snapshot.exe; do
   [ -f "$build/bin/$exe" ] || { echo "screenshots: $build/bin/$exe is not built" >&2; exit 1; }
 done
+
+# The main window's command ids, as resources/resource_ids.h defines them.
+command_id() { sed -n "s/^#define $1 \\([0-9]*\\)\$/\\1/p" "$top/resources/resource_ids.h"; }
+CM_ABOUT=$(command_id CM_ABOUT)
+CM_HISTORY=$(command_id CM_HISTORY)
+CM_OPTIONS=$(command_id CM_OPTIONS)
 
 session=$(mktemp -d /tmp/galemetr-shots.XXXXXX)
 cleanup() {
@@ -29,32 +36,69 @@ mkdir -p "$out"
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
 snapshot() { /usr/lib/wine/wine64 "$build/bin/window_snapshot.exe" "$@" </dev/null; }
 
-# Settings for one picture: samples every 2 s, no beeps.
+# Settings for one run: samples every 2 s (or every $3 s), no beeps.
 settings() {
   mkdir -p "$session/$1"
-  printf '[GaleMetr]\r\nStart Iconic=%s\r\nTest Seconds=2\r\nAlarm Enabled=0\r\n' "$2" >"$session/$1/GUSTVANE.INI"
+  printf '[GaleMetr]\r\nStart Iconic=%s\r\nTest Seconds=%s\r\nAlarm Enabled=0\r\n' "$2" "${3:-2}" \
+    >"$session/$1/GUSTVANE.INI"
   windows_path "$session/$1/GUSTVANE.INI"
 }
 
-# shoot <scenario> <seconds> <name>: the main window of galemetr.exe, as the screen shows it.
-shoot() {
-  local scenario=$1 wait=$2 name=$3 program ini
-  ini=$(settings "$name" 0)
+# start_monitor <scenario> <run> [seconds]: galemetr.exe on the scenario, shown, with its process id in $program.
+start_monitor() {
+  local ini
+  ini=$(settings "$2" 0 "${3:-2}")
   GALEMETR_INI=$ini \
-    GALEMETR_PROBE=$(windows_path "$top/scenarios/$scenario") \
+    GALEMETR_PROBE=$(windows_path "$top/scenarios/$1") \
     /usr/lib/wine/wine64 "$build/bin/galemetr.exe" </dev/null >/dev/null 2>&1 &
   program=$!
-  sleep "$wait"
-  snapshot window "GVT 1.3" "$session/$name.bmp" || { echo "screenshots: no picture for $name" >&2; exit 1; }
+}
+
+stop_monitor() {
   snapshot close "GVT 1.3" || true
   wait "$program" || true
-  python3 "$top/tools/bmp_to_png.py" "$session/$name.bmp" "$out/$name.png"
-  echo "screenshots: $out/$name.png"
+}
+
+# picture <caption> <name>: the window with the caption, as the screen shows it, into docs/screenshots/<name>.png.
+picture() {
+  snapshot window "$1" "$session/$2.bmp" || { echo "screenshots: no picture for $2" >&2; exit 1; }
+  python3 "$top/tools/bmp_to_png.py" "$session/$2.bmp" "$out/$2.png"
+  echo "screenshots: $out/$2.png"
+}
+
+# give_command <id>: the main window's command, posted as its button sends it.
+give_command() { snapshot command "GVT 1.3" "$1" || { echo "screenshots: command $1 not given" >&2; exit 1; }; }
+
+# dialog <command id> <caption> <name>: opens a dialog of the main window, pictures it and cancels it.
+dialog() {
+  give_command "$1"
+  picture "$2" "$3"
+  snapshot close "$2" || { echo "screenshots: \"$2\" did not close" >&2; exit 1; }
 }
 
 # Samples every 2 s; the 3.1 scenario's alarms stand from the sixth sample to the tenth (about 10 to 18 s).
-shoot win31-heaps-found.scn 14 main-window-win31
-shoot win30-standard.scn 6 main-window-win30
+start_monitor win31-heaps-found.scn main-window-win31
+sleep 14
+picture "GVT 1.3" main-window-win31
+stop_monitor
+
+# The 3.0 path: its three rows, then its Options dialog without the menu and string heaps (20 controls).
+start_monitor win30-standard.scn main-window-win30
+sleep 6
+picture "GVT 1.3" main-window-win30
+dialog "$CM_OPTIONS" "GVT Options" options-win30
+stop_monitor
+
+# Samples every second: after 20 s the history holds the 3.1 scenario's whole rise, its five samples with every
+# alarm standing, its fall and a few level samples. Then the 3.1 Options dialog (26 controls) and the About box.
+start_monitor win31-heaps-found.scn tour-win31 1
+give_command "$CM_HISTORY"
+sleep 20
+picture "Resource Usage History" history-win31
+snapshot close "Resource Usage History" || { echo "screenshots: the history window did not close" >&2; exit 1; }
+dialog "$CM_OPTIONS" "GVT Options" options-win31
+dialog "$CM_ABOUT" "About Gustvane GVT" about
+stop_monitor
 
 # The live icon, minimised, while the 3.1 scenario's alarms stand. Wine keeps an icon to the process that made
 # it, so it is drawn by the same application run inside the picture taker.

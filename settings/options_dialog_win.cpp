@@ -1,6 +1,7 @@
 // TOptionsDialog: the modal dialog that edits the ten settings, its controls made by the program on an empty template.
 #include "settings/options_dialog_win.h"
 
+#include <algorithm>
 #include <string>
 
 #include "app/help.h"
@@ -62,6 +63,19 @@ void TOptionsDialog::SetupWindow() {
   if (TheMonitorSettings.FloatOnTop) FloatOnTopBox->Check();
   if (TheMonitorSettings.StartIconic) StartIconicBox->Check();
   if (TheMonitorSettings.WaveLogo) WaveLogoBox->Check();
+  FitToControls();
+}
+
+void TOptionsDialog::FitToControls() {
+  const OptionsClientSize needed = OptionsClientNeeded(TheResourceState.IsWin31 != 0);
+  RECT client{};
+  GetClientRect(HWindow, &client);
+  if (client.right >= needed.width && client.bottom >= needed.height) return;
+  RECT frame{0, 0, std::max<int>(client.right, needed.width), std::max<int>(client.bottom, needed.height)};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(HWindow, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(HWindow, GWL_EXSTYLE)));
+  SetWindowPos(HWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool TOptionsDialog::Respond(TMessage& message) {

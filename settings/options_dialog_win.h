@@ -31,7 +31,8 @@ class TOptionsDialog : public TDialog {
   TEdit* StringHeapEdit = nullptr;
 
  protected:
-  // Creates the controls' windows, then checks the boxes whose settings are on.
+  // Creates the controls' windows, then checks the boxes whose settings are on, and widens the dialog where its
+  // template came out too small for the controls.
   void SetupWindow() override;
   bool Respond(TMessage& message) override;
 
@@ -47,6 +48,7 @@ class TOptionsDialog : public TDialog {
   };
 
   void MakeControl(const OptionsControl& control);
+  void FitToControls();
   // Where the dialog keeps the control a member names; null for a member of another kind.
   TGroupBox** GroupBoxSlot(OptionsMember member);
   TCheckBox** CheckBoxSlot(OptionsMember member);

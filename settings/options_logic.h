@@ -109,6 +109,26 @@ constexpr bool OptionsControlShown(const OptionsControl& control, bool isWin31) 
   return isWin31 || !control.win31Only;
 }
 
+// The client area the controls need, in pixels: as far right and down as they reach, plus the margin they keep
+// on the left and at the top. The dialog's template gives its size in dialog units, which with the fonts of
+// today's systems can come out smaller than the controls' fixed pixel places; the dialog is then widened.
+struct OptionsClientSize {
+  int width;
+  int height;
+};
+constexpr OptionsClientSize OptionsClientNeeded(bool isWin31) {
+  int right = 0;
+  int bottom = 0;
+  int margin = kOptionsControls[0].x;
+  for (const OptionsControl& control : kOptionsControls) {
+    if (!OptionsControlShown(control, isWin31)) continue;
+    right = control.x + control.w > right ? control.x + control.w : right;
+    bottom = control.y + control.h > bottom ? control.y + control.h : bottom;
+    margin = control.x < margin ? control.x : margin;
+  }
+  return {right + margin, bottom + margin};
+}
+
 // The control's text when it is made: an edit shows its setting in decimal, every other control its label.
 std::wstring OptionsInitialText(const OptionsControl& control, const MonitorSettings& settings);
 

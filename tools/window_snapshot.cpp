@@ -3,12 +3,15 @@
 //   window_snapshot icon <caption> <out.bmp>     the window's big icon (WM_GETICON), drawn at its own size; on
 //                                                Windows only (Wine keeps an icon to the process that made it)
 //   window_snapshot minimise <caption>           minimises the window
-//   window_snapshot close <caption>              asks the window to close (WM_CLOSE)
+//   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
+//   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
+//                                                window by WM_CLOSE) and waits until it is gone
 // Waits up to 20 s for a visible window with the caption. Exit status 0, or 2 for bad arguments, 3 when no
-// window came, 4 when the picture could not be taken or written.
+// window came, 4 when the picture could not be taken or written, the message not posted or the window not gone.
 #include <windows.h>
 
 #include <cstdio>
+#include <cwchar>
 #include <string>
 
 #include "tools/bmp_canvas.h"
@@ -24,6 +27,20 @@ HWND WaitForVisibleWindow(const wchar_t* caption) {
     Sleep(20);
   }
   return nullptr;
+}
+
+bool WaitUntilGone(HWND window) {
+  for (int i = 0; i < 1000; ++i) {
+    if (!IsWindow(window)) return true;
+    Sleep(20);
+  }
+  return false;
+}
+
+bool IsDialog(HWND window) {
+  wchar_t className[16]{};
+  GetClassNameW(window, className, 16);
+  return std::wcscmp(className, L"#32770") == 0;
 }
 
 int SnapWindow(HWND window, const wchar_t* file) {
@@ -57,20 +74,37 @@ int SnapIcon(HWND window, const wchar_t* file) {
   return drawn && canvas.WriteBmp(file) ? 0 : 4;
 }
 
+// Posted, not sent: a command that runs a modal dialog returns only when the dialog ends.
+int PostCommand(HWND window, const wchar_t* idText) {
+  wchar_t* end = nullptr;
+  const long id = std::wcstol(idText, &end, 10);
+  if (end == idText || *end != L'\0' || id < 0 || id > 0xFFFF) return 2;
+  return PostMessageW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0) ? 0 : 4;
+}
+
+// A modal dialog ends through its Cancel response; WM_CLOSE would reach it only by the system's translation.
+int Close(HWND window) {
+  const BOOL posted = IsDialog(window) ? PostMessageW(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0)
+                                       : PostMessageW(window, WM_CLOSE, 0, 0);
+  return posted && WaitUntilGone(window) ? 0 : 4;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | minimise|close <caption>\n", stderr);
+    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | command <caption> <id> |"
+               " minimise|close <caption>\n", stderr);
     return 2;
   }
   const std::wstring command = argv[1];
   HWND window = WaitForVisibleWindow(argv[2]);
   if (!window) return 3;
   if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
-  if (command == L"close") return PostMessageW(window, WM_CLOSE, 0, 0) ? 0 : 4;
+  if (command == L"close") return Close(window);
   if (argc < 4) return 2;
   if (command == L"window") return SnapWindow(window, argv[3]);
   if (command == L"icon") return SnapIcon(window, argv[3]);
+  if (command == L"command") return PostCommand(window, argv[3]);
   return 2;
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -310,8 +312,10 @@ TEST_F(OptionsDialogTest, ControlsInCreationOrderOnWindows30And31) {
     EXPECT_STREQ(caption, L"GVT Options");
     const LONG templateStyle = DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU;
     EXPECT_EQ(style & templateStyle, templateStyle);
-    EXPECT_EQ(client.right, templateClient.right) << "192 dialog units wide";
-    EXPECT_EQ(client.bottom, templateClient.bottom) << "147 dialog units high";
+    // 192 by 147 dialog units, widened where the template's font makes that too small for the controls, which
+    // reach x 324 and y 222 and keep a 12-pixel margin.
+    EXPECT_EQ(client.right, std::max<LONG>(templateClient.right, 336));
+    EXPECT_EQ(client.bottom, std::max<LONG>(templateClient.bottom, 234));
     // The template places the dialog's client area, 7 by 21 units from the main window's client origin.
     EXPECT_EQ(origin.x, templateOrigin.x);
     EXPECT_EQ(origin.y, templateOrigin.y);
@@ -329,6 +333,8 @@ TEST_F(OptionsDialogTest, ControlsInCreationOrderOnWindows30And31) {
       EXPECT_EQ(s.place.top, e.place.top);
       EXPECT_EQ(s.place.right, e.place.right) << "width";
       EXPECT_EQ(s.place.bottom, e.place.bottom) << "height";
+      EXPECT_LE(s.place.right, client.right) << "inside the dialog";
+      EXPECT_LE(s.place.bottom, client.bottom) << "inside the dialog";
       if (e.kind == Kind::Edit) {
         EXPECT_EQ(s.limit, e.limit);
       }
