@@ -78,11 +78,4 @@ struct IconFigure {
 };
 IconFigure HighestPercentage(const ResourceState& state);
 
-// The percentage of a resource as the state holds it.
-std::int16_t& PercentOf(ResourceState& state, ResourceKind kind);
-std::int16_t PercentOf(const ResourceState& state, ResourceKind kind);
-
-// The amount that remains of a resource, as its read-out shows it.
-std::int32_t RemainingOf(const ResourceState& state, ResourceKind kind);
-
 }  // namespace galemetr

@@ -63,8 +63,8 @@ struct ResourceState {
   Flag16 HeapsFound = 0;
   // Whether the latest sample could measure the GDI and the USER heap (a host that cannot count GUI objects
   // cannot). A row not measured is treated as the menu and string rows are without their heaps: its free
-  // bytes and percentage are left as they are (0), it draws no bar and its read-out is not set. Set at every
-  // sample; RowIsMeasured (sampling_cycle.h) is the one place that reads them.
+  // bytes and percentage are 0, it draws no bar and its read-out shows 00000. Set at every sample;
+  // RowIsMeasured (sampling_cycle.h) is the one place that reads them.
   Flag16 GdiMeasured = 0;
   Flag16 UserMeasured = 0;
 
@@ -78,5 +78,12 @@ struct ResourceState {
 
 // The program-wide instance.
 extern ResourceState TheResourceState;
+
+// The percentage of a resource as the state holds it.
+std::int16_t& PercentOf(ResourceState& state, ResourceKind kind);
+std::int16_t PercentOf(const ResourceState& state, ResourceKind kind);
+
+// The amount that remains of a resource, as its read-out shows it.
+std::int32_t RemainingOf(const ResourceState& state, ResourceKind kind);
 
 }  // namespace galemetr

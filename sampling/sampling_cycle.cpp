@@ -2,6 +2,7 @@
 #include "sampling/sampling_cycle.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 #include "sampling/probe_procedures.h"
@@ -21,13 +22,13 @@ bool RaisesWhileFloating(const SamplingCycle& cycle) {
   return cycle.Settings.FloatOnTop != 0 && cycle.State.IsWin31 == 0;
 }
 
-// Stores a GDI or USER reading; a heap the probe cannot measure leaves its figures as they are.
+// Stores a GDI or USER reading. A heap the probe cannot measure counts as nothing, 0 free and 0 % used, also
+// when an earlier sample measured it: its alarm condition and history then behave as a heap never measured.
 void StoreHeapReading(const std::optional<HeapSpaces>& reading, std::int32_t& freeBytes, std::int16_t& percent,
                       Flag16& measured) {
   measured = reading ? 1 : 0;
-  if (!reading) return;
-  freeBytes = reading->FreeBytes;
-  percent = ComputeHeapPercent(reading->FreeBytes, reading->Size);
+  freeBytes = reading ? reading->FreeBytes : 0;
+  percent = reading ? ComputeHeapPercent(reading->FreeBytes, reading->Size) : std::int16_t{0};
 }
 
 void StoreBlockReading(std::uint32_t blockSize, std::int32_t& remaining, std::int16_t& percent) {
@@ -47,31 +48,26 @@ void ReadFigures(const SamplingCycle& cycle) {
                     state.StringPercent);
 }
 
-void RequestBarRepaints(const SamplingCycle& cycle) {
+// The rows a sample refreshes: those it measures, and a GDI or USER row that the previous sample measured and
+// this one cannot, so that its bar is erased and its read-out goes back to 00000.
+using RowSet = std::array<bool, kResourceKindCount>;
+RowSet RowsToRefresh(const ResourceState& state, Flag16 gdiMeasuredBefore, Flag16 userMeasuredBefore) {
+  RowSet rows{};
+  for (ResourceKind kind : kAllResourceKinds) rows[static_cast<int>(kind)] = RowIsMeasured(kind, state);
+  rows[static_cast<int>(ResourceKind::Gdi)] |= gdiMeasuredBefore != 0;
+  rows[static_cast<int>(ResourceKind::User)] |= userMeasuredBefore != 0;
+  return rows;
+}
+
+void RequestBarRepaints(const SamplingCycle& cycle, const RowSet& rows) {
   for (ResourceKind kind : kAllResourceKinds) {
-    if (RowIsMeasured(kind, cycle.State)) cycle.View.RepaintRect(BarRect(kind));
+    if (rows[static_cast<int>(kind)]) cycle.View.RepaintRect(BarRect(kind));
   }
 }
 
-std::int32_t ReadoutAmount(ResourceKind kind, const ResourceState& state) {
-  switch (kind) {
-    case ResourceKind::Memory:
-      return state.FreeMemoryKB;
-    case ResourceKind::Gdi:
-      return state.GdiFreeBytes;
-    case ResourceKind::User:
-      return state.UserFreeBytes;
-    case ResourceKind::Menu:
-      return state.MenuHeapRemaining;
-    case ResourceKind::String:
-      return state.StringHeapRemaining;
-  }
-  return 0;
-}
-
-void SetReadouts(const SamplingCycle& cycle) {
+void SetReadouts(const SamplingCycle& cycle, const RowSet& rows) {
   for (ResourceKind kind : kAllResourceKinds) {
-    if (RowIsMeasured(kind, cycle.State)) cycle.View.SetReadout(kind, ReadoutAmount(kind, cycle.State));
+    if (rows[static_cast<int>(kind)]) cycle.View.SetReadout(kind, RemainingOf(cycle.State, kind));
   }
 }
 
@@ -165,12 +161,15 @@ bool IsSampleDue(const SamplingCycle& cycle) {
 
 void TakeSample(const SamplingCycle& cycle) {
   cycle.State.ForceSample = 0;
+  const Flag16 gdiMeasuredBefore = cycle.State.GdiMeasured;
+  const Flag16 userMeasuredBefore = cycle.State.UserMeasured;
   ReadFigures(cycle);
+  const RowSet rows = RowsToRefresh(cycle.State, gdiMeasuredBefore, userMeasuredBefore);
   // The bars repaint whether or not the window is minimised; the paint comes later and draws the whole sample.
-  RequestBarRepaints(cycle);
+  RequestBarRepaints(cycle, rows);
   // The interval counts from after the readings, which may take a while on a loaded system.
   cycle.State.LastSampleTick = cycle.Probe.ReadTickCount();
-  SetReadouts(cycle);
+  SetReadouts(cycle, rows);
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);

@@ -429,6 +429,37 @@ INSTANTIATE_TEST_SUITE_P(
                  {50, 0, 0, 0, 0}}),
     CaseName());
 
+// A heap measured at one sample and not at the next counts as nothing from then on: no figure is kept for the
+// alarm or the history, and the row is refreshed once more so that its bar goes and its read-out shows 00000.
+TEST_F(SamplingCycleTest, AHeapNoLongerMeasuredLosesItsFigures) {
+  FakeMachine machine = MakeMachine(Machine::Win30);
+  machine.timeline[0].gdi = HeapSpaces{6000, 0};  // 91 % used, over the alarm below
+  FakeStep lost = machine.timeline[0];
+  lost.gdi.reset();
+  machine.timeline = {machine.timeline[0], lost};
+  settings.GdiHeapAlarm = 80;
+  Start(std::move(machine), 10000);
+  CallAt(10000);  // the first sample, at once
+  ASSERT_EQ(state.GdiPercent, 91);
+  ASSERT_EQ(state.AlarmActive, 1);
+  events.clear();
+
+  CallAt(12001);
+  EXPECT_EQ(state.GdiMeasured, 0);
+  EXPECT_EQ(state.GdiFreeBytes, 0);
+  EXPECT_EQ(state.GdiPercent, 0);
+  EXPECT_EQ(state.AlarmActive, 0);
+  EXPECT_EQ(history.Value(ResourceKind::Gdi, 1), 0);
+  EXPECT_EQ(Only(events, "RepaintRect"), (Events{kMemoryBar, kGdiBar, kUserBar}));
+  EXPECT_EQ(Only(events, "SetReadout"), (Events{"SetReadout(Memory,8000)", "SetReadout(Gdi,0)",
+                                                "SetReadout(User,10000)"}));
+  EXPECT_EQ(Only(events, "Beep"), Events{});
+  events.clear();
+
+  CallAt(14002);
+  EXPECT_EQ(Only(events, "RepaintRect"), (Events{kMemoryBar, kUserBar})) << "refreshed once, not again";
+}
+
 // --- Order, alarm and icon --------------------------------------------------------------------------------------
 
 TEST_F(SamplingCycleTest, OneSampleCallsTheWindowInItsOrder) {
