@@ -10,6 +10,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/monitor_app.h"
@@ -244,6 +245,39 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
   EXPECT_EQ(std::filesystem::last_write_time(ini_), stamp);
   EXPECT_TRUE(IsWindow(firstWindow)) << "the first copy went away";
   EXPECT_EQ(first.CloseAndWaitForEnd(firstWindow), std::optional<DWORD>(0));
+}
+
+// The icon a message box shows, null when it shows none. Its handle belongs to the box's process.
+HICON MessageBoxIcon(HWND box) {
+  for (HWND child = GetWindow(box, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (WindowClassName(child) == L"Static" && (GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
+      return reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
+    }
+  }
+  return nullptr;
+}
+
+// On a Windows 3.1 machine whose menu and string heaps cannot be found, the first idle call tells the user once,
+// after the main window is shown, in a box of its own; the program then samples on with three figures.
+TEST_F(ProgramTest, HeapsNotFoundAreToldOnceAfterTheWindowIsShownAndTheProgramGoesOn) {
+  WriteFile(ini_, StartupSettings(0, 0));
+  RunningProgram program(Exe(), Environment(SourceTreeFile("scenarios/win31-heaps-missing.scn")));
+  ASSERT_TRUE(program.started());
+  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  ASSERT_NE(box, nullptr) << "no message about the heaps";
+  EXPECT_EQ(MessageBoxText(box), L"Could not find Win 3.1 Heaps!");
+  EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
+  EXPECT_NE(MessageBoxIcon(box), nullptr) << "an icon (which one is checked in process by the window side)";
+  HWND window = program.WaitForWindow(nullptr, L"GVT 1.3", std::chrono::milliseconds(0));
+  ASSERT_NE(window, nullptr) << "the main window comes first";
+  EXPECT_TRUE(IsWindowVisible(window));
+  EXPECT_EQ(CountLedCounters(window), 5) << "the menu and string read-outs stay, showing 00000";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+
+  // Closed once, the box does not come again however many samples follow.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  EXPECT_EQ(program.WaitForWindow(L"#32770", L"Error", std::chrono::milliseconds(0)), nullptr);
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
 }
 
 struct BadScenarioCase {

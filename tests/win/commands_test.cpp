@@ -9,6 +9,7 @@
 #include "display/compose_main_window.h"
 #include "display/history_state.h"
 #include "display/history_window.h"
+#include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
 #include "framework/application.h"
 #include "framework/controls.h"
@@ -203,6 +204,17 @@ TEST_F(CommandsTest, OtherSystemCommandsKeepTheirDefaultProcessing) {
   ModalDialogWatcher about(kAboutCaption, [](HWND box) { PostMessageW(box, WM_COMMAND, IDOK, 0); });
   SendMessageW(main(), WM_SYSCOMMAND, 0x10000 | CM_ABOUT, 0);
   EXPECT_EQ(about.seen(), 0);
+}
+
+// The sampler's one message reaches the user in a box of its own: no owner, caption "Error", the stop icon.
+TEST_F(CommandsTest, TheSamplersMessageIsABoxWithTheStopIconAndNoOwner) {
+  WindowMonitorView view(*window_);
+  ErrorBoxWatcher errors;
+  view.ShowErrorMessage("Could not find Win 3.1 Heaps!", MessageIcon::Stop);
+  ASSERT_EQ(errors.boxes().size(), 1u);
+  EXPECT_EQ(errors.boxes()[0].text, L"Could not find Win 3.1 Heaps!");
+  EXPECT_TRUE(errors.boxes()[0].stopIcon);
+  EXPECT_EQ(errors.boxes()[0].owner, nullptr);
 }
 
 // What the sampling test's script saw: the tick of the latest sample at each step (0 before the first).
