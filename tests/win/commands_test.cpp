@@ -178,6 +178,15 @@ TEST_F(CommandsTest, OptionsRunsTheDialogModally) {
   }
 }
 
+// The WM_CLOSE messages sent to one window, seen by a hook on this thread.
+HWND ClosedWindow = nullptr;
+int ClosesSeen = 0;
+LRESULT CALLBACK CountCloses(int code, WPARAM wParam, LPARAM lParam) {
+  const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && sent->message == WM_CLOSE && sent->hwnd == ClosedWindow) ++ClosesSeen;
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 TEST_F(CommandsTest, QuitClosesTheMainWindowThroughItsClosePath) {
   for (Route route : kRoutes) {
     SCOPED_TRACE(RouteName(route));
@@ -188,7 +197,12 @@ TEST_F(CommandsTest, QuitClosesTheMainWindowThroughItsClosePath) {
       ASSERT_TRUE(window_->Create());
     }
     HWND window = main();
+    ClosesSeen = 0;
+    ClosedWindow = window;
+    HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, CountCloses, nullptr, GetCurrentThreadId());
     SendCommand(window, CM_QUIT, route);
+    UnhookWindowsHookEx(hook);
+    EXPECT_EQ(ClosesSeen, 1) << "closed through WM_CLOSE";
     EXPECT_FALSE(IsWindow(window));
     MSG quit{};
     EXPECT_TRUE(PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) << "the run ends";

@@ -148,8 +148,6 @@ TEST_F(MonitorWindowTest, ConstructorAndClassSetTheStartingState) {
     ASSERT_TRUE(GetClassInfoW(GetModuleHandleW(nullptr), L"GaleMetrWindow", &windowClass));
     EXPECT_EQ(windowClass.hbrBackground, GetStockObject(LTGRAY_BRUSH));
     EXPECT_EQ(windowClass.hIcon, nullptr);
-    // GetWindowClass cleared these after the test set them.
-    TheResourceState.HeapsFound = 1;
     delete window_;
     window_ = nullptr;
     UnregisterFrameworkClass(GetModuleHandleW(nullptr));
@@ -437,6 +435,10 @@ TEST_F(MonitorWindowTest, BellsShowExactlyWhileTheThresholdIsCrossed) {
     const int top = RowTop(c.kind);
     EXPECT_EQ(Hex(canvas.At(116, top + 7)), Hex(c.bell ? kBlack : Colour(c.kind)));
     EXPECT_EQ(Hex(canvas.At(106, top + 7)), Hex(Colour(c.kind)));
+    // The bell's left edge (its row 5, column 0) and its clapper (row 11, column 5) pin it at (106, T + 7).
+    EXPECT_EQ(Hex(canvas.At(106, top + 12)), Hex(c.bell ? kBlack : Colour(c.kind)));
+    EXPECT_EQ(Hex(canvas.At(111, top + 18)), Hex(c.bell ? kBlack : Colour(c.kind)));
+    EXPECT_EQ(Hex(canvas.At(110, top + 18)), Hex(Colour(c.kind)));
     // No other row rings.
     for (ResourceKind other : kAllResourceKinds) {
       if (other == c.kind) continue;
@@ -445,6 +447,91 @@ TEST_F(MonitorWindowTest, BellsShowExactlyWhileTheThresholdIsCrossed) {
     *alarms[static_cast<int>(c.kind)] = c.kind == ResourceKind::Memory ? 0 : 100;
     PercentOf(TheResourceState, c.kind) = 0;
   }
+}
+
+// Where a text drawn last is compared: its whole box, pixel for pixel, against the same text written alone in the
+// window's font on its background colour. Names the first pixel that differs.
+void ExpectTextAt(const PixelCanvas& face, int x, int y, const std::wstring& text) {
+  PixelCanvas alone(face.width(), face.height(), kLightGrey);
+  HGDIOBJ previous = SelectObject(alone.dc(), DisplayFont);
+  SetBkColor(alone.dc(), BackgroundColour);
+  TextOutW(alone.dc(), x, y, text.c_str(), static_cast<int>(text.size()));
+  SIZE extent{};
+  GetTextExtentPoint32W(alone.dc(), text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(alone.dc(), previous);
+  for (int row = y; row < y + extent.cy && row < face.height(); ++row) {
+    for (int column = x; column < x + extent.cx && column < face.width(); ++column) {
+      if (face.At(column, row) != alone.At(column, row)) {
+        ADD_FAILURE() << "\"" << std::string(text.begin(), text.end()) << "\" at (" << x << ", " << y << "): pixel ("
+                      << column << ", " << row << ") is " << Hex(face.At(column, row)) << ", written alone "
+                      << Hex(alone.At(column, row));
+        return;
+      }
+    }
+  }
+}
+
+// The headings, the row labels and the scale labels are written in the window's font at their points (each is
+// the last thing drawn where it stands).
+TEST_F(MonitorWindowTest, TextsAreWrittenInTheWindowsFontAtTheirPoints) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    ExpectTextAt(canvas, 10, 8, L"Resource");
+    ExpectTextAt(canvas, 100, 8, L"Percent Used");
+    ExpectTextAt(canvas, 262, 8, L"Remaining");
+    const int rows = version == Version::Win31 ? 5 : 3;
+    for (int k = 0; k < rows; ++k) {
+      const ResourceKind kind = kAllResourceKinds[k];
+      const int top = RowTop(kind);
+      ExpectTextAt(canvas, 10, top + 4, std::wstring(RowLabel(kind)));
+      ExpectTextAt(canvas, 97, top + 33, L"0");
+      ExpectTextAt(canvas, 167, top + 33, L"50");
+      ExpectTextAt(canvas, 238, top + 33, L"100");
+    }
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// The font every text of the window is written in, as it was asked for.
+TEST_F(MonitorWindowTest, DisplayFontIsTheFixedPitchSystemFontAskedFor) {
+  Build(Version::Win30);
+  LOGFONTW asked{};
+  ASSERT_EQ(GetObjectW(DisplayFont, sizeof(asked), &asked), static_cast<int>(sizeof(asked)));
+  EXPECT_EQ(asked.lfHeight, 10);
+  EXPECT_EQ(asked.lfWidth, 8);
+  EXPECT_EQ(asked.lfEscapement, 0);
+  EXPECT_EQ(asked.lfOrientation, 0);
+  EXPECT_EQ(asked.lfWeight, 400);
+  EXPECT_EQ(asked.lfItalic, 0);
+  EXPECT_EQ(asked.lfUnderline, 0);
+  EXPECT_EQ(asked.lfStrikeOut, 0);
+  EXPECT_EQ(asked.lfCharSet, 0);
+  EXPECT_EQ(asked.lfOutPrecision, 0);
+  EXPECT_EQ(asked.lfClipPrecision, 0);
+  EXPECT_EQ(asked.lfQuality, 0);
+  EXPECT_EQ(asked.lfPitchAndFamily, 0x31);
+  EXPECT_STREQ(asked.lfFaceName, L"System");
+}
+
+// Registering the class starts the icon at its first pose with no alarm and no heaps found.
+TEST_F(MonitorWindowTest, RegisteringTheClassStartsTheIconAndClearsTheFlags) {
+  TheResourceState.LogoFrame = 0;
+  TheResourceState.HeapsFound = 1;
+  TheResourceState.AlarmActive = 1;
+  FakeMachine machine;
+  machine.timeline = {FakeStep{}};
+  probe_ = FakeProbe(machine);
+  window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+  EXPECT_EQ(TheResourceState.HeapsFound, 1) << "not before the class is registered";
+  ASSERT_TRUE(window_->Create());
+  EXPECT_EQ(TheResourceState.LogoFrame, 1);
+  EXPECT_EQ(TheResourceState.HeapsFound, 0);
+  EXPECT_EQ(TheResourceState.AlarmActive, 0);
 }
 
 // Some black pixel of each "^" lies in the cell under the bar's 0 %, 50 % and 100 % points, above the labels,
@@ -586,6 +673,10 @@ TEST_F(MonitorIconTest, AlarmPutsAWhiteBellOnTheLogo) {
     DrawIcon(canvas);
     EXPECT_EQ(Hex(canvas.At(18, 8)), Hex(alarm ? kWhite : kBlue));
     EXPECT_EQ(Hex(canvas.At(8, 8)), Hex(kRed));
+    // The bell's left edge (its row 5, column 0) and its clapper (row 11, column 5) pin it at (8, 8).
+    EXPECT_EQ(Hex(canvas.At(8, 13)), Hex(alarm ? kWhite : kRed));
+    EXPECT_EQ(Hex(canvas.At(13, 19)), Hex(alarm ? kWhite : kBlue));
+    EXPECT_EQ(Hex(canvas.At(12, 19)), Hex(kBlue));
   }
 }
 
