@@ -259,14 +259,14 @@ void THistoryWindow::WMDestroy(TMessage& message) {
 }
 
 // The button takes the keyboard as in a dialog. A button whose window cannot be made stays missing and gets no
-// focus; it is not tried again at every paint.
+// focus; it is not tried again at every paint, nor by a paint while the failure is being reported.
 void THistoryWindow::CreateOkButton() {
+  HistoryOkCreated = 1;
   auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146, 195, 56, 24, true);
   HistoryOkButton = Application ? static_cast<TButton*>(Application->MakeWindow(button)) : nullptr;
   if (HistoryOkButton) SetFocus(HistoryOkButton->HWindow);
   EnableKBHandler();
   if (Application) Application->SetKBHandler(this);
-  HistoryOkCreated = 1;
 }
 
 }  // namespace galemetr

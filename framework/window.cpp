@@ -18,8 +18,11 @@ TWindow::TWindow(TWindow* parent, const wchar_t* title) : Title(title ? title : 
 TWindow::~TWindow() {
   DeleteChildren();
   if (HWindow && IsWindow(HWindow)) {
-    // Detach first: the messages of the destruction must not reach an object that is half gone.
-    if (UsesFrameworkClass()) SetWindowLongPtrW(HWindow, GWLP_USERDATA, 0);
+    // Detach first: the messages of the destruction must not reach an object that is half gone. The class is
+    // asked of the window itself: in a destructor the virtual GetClassName is already TWindow's.
+    wchar_t className[64] = L"";
+    ::GetClassNameW(HWindow, className, 64);
+    if (std::wcscmp(className, kFrameworkClassName) == 0) SetWindowLongPtrW(HWindow, GWLP_USERDATA, 0);
     DestroyWindow(HWindow);
   }
   if (Parent) Parent->RemoveChild(this);
