@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -382,6 +383,44 @@ TEST_F(OptionsDialogTest, OkStoresWhatWasTypedAndWritesAllTenSettings) {
       "Menu Heap Alarm %=83\r\n"
       "String Heap Alarm %=84\r\n";
   EXPECT_EQ(ReadFileBytes(ini_).value_or("(no file)"), expectedFile);
+}
+
+// Test Seconds as typed: 1 to 60 (and what starts so) is taken and saved; anything else is refused with the
+// message, nothing is saved, and the dialog stays open until it is cancelled.
+TEST_F(OptionsDialogTest, TestSecondsIsTakenFrom1To60AndRefusedOtherwise) {
+  struct Case {
+    const wchar_t* typed;
+    std::optional<std::int16_t> taken;  // nothing: refused
+  };
+  const Case cases[] = {{L"1", 1},          {L"45", 45},          {L"60", 60},           {L"5x", 5},
+                        {L"0", std::nullopt}, {L"61", std::nullopt}, {L"", std::nullopt}, {L"-5", std::nullopt},
+                        {L"ab", std::nullopt}};
+  const MonitorSettings before = TheMonitorSettings;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "\"" << std::string(c.typed, c.typed + wcslen(c.typed)) << "\"");
+    TheMonitorSettings = before;
+    std::filesystem::remove(ini_);
+    ErrorBoxWatcher boxes;
+    bool stayedOpen = false;
+    const int result = RunDialog([&](HWND dialog) {
+      Type(dialog, 212, c.typed);
+      Press(dialog, IDOK);
+      stayedOpen = IsWindow(dialog) && IsWindowVisible(dialog);
+      if (stayedOpen) Press(dialog, IDCANCEL);
+    });
+    if (c.taken) {
+      EXPECT_EQ(result, IDOK);
+      EXPECT_TRUE(boxes.boxes().empty());
+      EXPECT_EQ(TheMonitorSettings.TestSeconds, *c.taken);
+      EXPECT_TRUE(SettingsFileExists());
+    } else {
+      EXPECT_TRUE(stayedOpen);
+      EXPECT_EQ(result, IDCANCEL);
+      EXPECT_EQ(boxes.texts(), std::vector<std::wstring>{L"Test Seconds Must Be Numeric 1-60"});
+      EXPECT_TRUE(SameSettings(TheMonitorSettings, before));
+      EXPECT_FALSE(SettingsFileExists()) << "nothing saved";
+    }
+  }
 }
 
 TEST_F(OptionsDialogTest, RefusedTestSecondsKeepsTheDialogOpenUntilCorrected) {
