@@ -23,25 +23,6 @@
 namespace galemetr::test {
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kDarkRed = RGB(128, 0, 0);
-
-constexpr COLORREF Colour(ResourceKind kind) {
-  const Rgb rgb = ResourceColour(kind);
-  return RGB(rgb.red, rgb.green, rgb.blue);
-}
-
-std::string Hex(COLORREF colour) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-  return text;
-}
-
 // The x of slot k's point, where the step into slot k ends, and the y of a percentage on the plot.
 constexpr int SlotX(int slot) { return slot + 37; }
 constexpr int PercentY(int percent) { return 170 - percent * 16 / 10; }

@@ -33,28 +33,6 @@
 namespace galemetr::test {
 namespace {
 
-constexpr COLORREF kBlack = RGB(0, 0, 0);
-constexpr COLORREF kWhite = RGB(255, 255, 255);
-constexpr COLORREF kGrey = RGB(128, 128, 128);
-constexpr COLORREF kLightGrey = RGB(192, 192, 192);
-constexpr COLORREF kRed = RGB(255, 0, 0);
-constexpr COLORREF kLightRed = RGB(255, 127, 127);
-constexpr COLORREF kGreen = RGB(0, 255, 0);
-constexpr COLORREF kBlue = RGB(0, 0, 255);
-constexpr COLORREF kYellow = RGB(255, 255, 0);
-constexpr COLORREF kMagenta = RGB(255, 0, 255);
-
-constexpr COLORREF Colour(ResourceKind kind) {
-  const Rgb rgb = ResourceColour(kind);
-  return RGB(rgb.red, rgb.green, rgb.blue);
-}
-
-std::string Hex(COLORREF colour) {
-  char text[16];
-  std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
-  return text;
-}
-
 enum class Version { Win31, Win30 };
 
 const char* Name(Version version) { return version == Version::Win31 ? "Win31" : "Win30"; }

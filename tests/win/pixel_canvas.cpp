@@ -32,6 +32,12 @@ PixelCanvas::~PixelCanvas() {
   DeleteDC(dc_);
 }
 
+std::string Hex(COLORREF colour) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));
+  return text;
+}
+
 COLORREF PixelCanvas::At(int x, int y) const {
   GdiFlush();
   const std::uint32_t pixel = bits_[y * width_ + x];

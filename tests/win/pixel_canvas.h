@@ -4,8 +4,33 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
+
+#include "sampling/resource_state.h"
 
 namespace galemetr::test {
+
+// The colours the pictures are checked against, written out here rather than taken from the program.
+inline constexpr COLORREF kBlack = RGB(0, 0, 0);
+inline constexpr COLORREF kWhite = RGB(255, 255, 255);
+inline constexpr COLORREF kGrey = RGB(128, 128, 128);
+inline constexpr COLORREF kLightGrey = RGB(192, 192, 192);
+inline constexpr COLORREF kRed = RGB(255, 0, 0);
+inline constexpr COLORREF kDarkRed = RGB(128, 0, 0);
+inline constexpr COLORREF kLightRed = RGB(255, 127, 127);
+inline constexpr COLORREF kGreen = RGB(0, 255, 0);
+inline constexpr COLORREF kBlue = RGB(0, 0, 255);
+inline constexpr COLORREF kYellow = RGB(255, 255, 0);
+inline constexpr COLORREF kMagenta = RGB(255, 0, 255);
+
+// A resource's colour as the platform takes it.
+constexpr COLORREF Colour(ResourceKind kind) {
+  const Rgb rgb = ResourceColour(kind);
+  return RGB(rgb.red, rgb.green, rgb.blue);
+}
+
+// RRGGBB, for failure messages that say which colour was found.
+std::string Hex(COLORREF colour);
 
 class PixelCanvas {
  public:
