@@ -59,40 +59,6 @@ std::string Describe(const RECT& rect) {
   return text.str();
 }
 
-// Calls the script once, from a thread timer inside the modal loop of whatever is running, as soon as a dialog
-// window with that caption exists.
-class WhenDialogOpens {
- public:
-  WhenDialogOpens(const wchar_t* caption, std::function<void(HWND)> script)
-      : caption_(caption), script_(std::move(script)) {
-    active_ = this;
-    timer_ = SetTimer(nullptr, 0, 20, &WhenDialogOpens::Tick);
-  }
-  ~WhenDialogOpens() {
-    KillTimer(nullptr, timer_);
-    active_ = nullptr;
-  }
-  WhenDialogOpens(const WhenDialogOpens&) = delete;
-  WhenDialogOpens& operator=(const WhenDialogOpens&) = delete;
-
-  bool ran() const { return ran_; }
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    if (!active_ || active_->ran_) return;
-    HWND dialog = FindWindowW(L"#32770", active_->caption_);
-    if (!dialog || !IsWindowVisible(dialog)) return;
-    active_->ran_ = true;
-    active_->script_(dialog);
-  }
-
-  static inline WhenDialogOpens* active_ = nullptr;
-  const wchar_t* caption_;
-  std::function<void(HWND)> script_;
-  UINT_PTR timer_ = 0;
-  bool ran_ = false;
-};
-
 // ---- The About box ---------------------------------------------------------------------------------------------
 
 // The application and a main window that owns the About box, as CmAbout runs it.
@@ -118,10 +84,10 @@ class AboutBox : public WindowTest {
 
   // Runs the About box modally; the script runs once it is open and must close it.
   int RunAboutBox(std::function<void(HWND)> script) {
-    WhenDialogOpens whenOpen(kAboutCaption, std::move(script));
+    ModalDialogWatcher whenOpen(kAboutCaption, std::move(script));
     DelayedQuit watchdog(10s, kWatchdogStatus);
     const int result = app_->ExecDialog(new TDialog(app_->MainWindow, GALEMETR_WIDE(IDD_ABOUT)));
-    EXPECT_TRUE(whenOpen.ran()) << "the About box was never found by its caption";
+    EXPECT_GT(whenOpen.seen(), 0) << "the About box was never found by its caption";
     return result;
   }
 
@@ -511,7 +477,7 @@ class OpenerInPlace {
 // Runs ShowHelp and returns the "Error" box it showed, closed with OK, if any.
 SeenMessageBox ShowHelpAndWatch(HWND owner, HelpTopic topic) {
   SeenMessageBox seen;
-  WhenDialogOpens whenOpen(L"Error", [&](HWND box) {
+  ModalDialogWatcher whenOpen(L"Error", [&](HWND box) {
     seen = InspectMessageBox(box);
     PostMessageW(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
   });

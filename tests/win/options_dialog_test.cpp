@@ -32,36 +32,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Runs a script on the Options dialog once, as soon as it is open, from a thread timer inside its modal loop.
-class OptionsDialogDriver {
- public:
-  explicit OptionsDialogDriver(std::function<void(HWND)> script) : script_(std::move(script)) {
-    active_ = this;
-    timer_ = SetTimer(nullptr, 0, 25, &OptionsDialogDriver::Tick);
-  }
-  ~OptionsDialogDriver() {
-    KillTimer(nullptr, timer_);
-    active_ = nullptr;
-  }
-  OptionsDialogDriver(const OptionsDialogDriver&) = delete;
-  OptionsDialogDriver& operator=(const OptionsDialogDriver&) = delete;
-
- private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    // The script may open message boxes, whose loops call this again: it runs only once.
-    if (!active_ || active_->started_) return;
-    HWND dialog = FindWindowW(L"#32770", L"GVT Options");
-    if (!dialog) return;
-    active_->started_ = true;
-    active_->script_(dialog);
-  }
-
-  static inline OptionsDialogDriver* active_ = nullptr;
-  std::function<void(HWND)> script_;
-  UINT_PTR timer_ = 0;
-  bool started_ = false;
-};
-
 void Type(HWND dialog, int id, const wchar_t* text) { SetWindowTextW(GetDlgItem(dialog, id), text); }
 void Press(HWND dialog, int id) { SendMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
 int CheckState(HWND dialog, int id) {
@@ -131,7 +101,7 @@ class OptionsDialogTest : public WindowTest {
   HWND MainWindow() const { return app_->MainWindow->HWindow; }
 
   int RunDialog(std::function<void(HWND)> script) {
-    OptionsDialogDriver driver(std::move(script));
+    ModalDialogWatcher driver(L"GVT Options", std::move(script));
     DelayedQuit watchdog(10s, kWatchdogStatus);
     return app_->ExecDialog(new TOptionsDialog(app_->MainWindow));
   }

@@ -110,8 +110,9 @@ class ErrorBoxWatcher {
   std::vector<SeenErrorBox> boxes_;
 };
 
-// While it exists, every dialog with the given caption that opens on this thread is counted and handed to the
-// action (which closes it, say). Works inside the dialog's own modal loop, through a thread timer.
+// While it exists, every dialog with the given caption that opens on this thread is counted and, once it is
+// shown, handed to the action (a script that drives it, or closes it) exactly once. Works inside the dialog's own
+// modal loop, and inside the loops of message boxes the action opens, through a thread timer.
 class ModalDialogWatcher {
  public:
   ModalDialogWatcher(const wchar_t* caption, std::function<void(HWND)> action)
@@ -133,7 +134,7 @@ class ModalDialogWatcher {
   static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     if (!active_) return;
     HWND dialog = FindWindowW(L"#32770", active_->caption_);
-    if (!dialog || active_->seen_.count(dialog)) return;
+    if (!dialog || !IsWindowVisible(dialog) || active_->seen_.count(dialog)) return;
     active_->seen_.insert(dialog);
     active_->lastOwner_ = GetWindow(dialog, GW_OWNER);
     active_->action_(dialog);
