@@ -195,7 +195,8 @@ std::uint64_t FakeProbe::ReadFreeSpace() {
 
 // An unknown module gives an empty heap, as the platform's call does.
 std::optional<HeapSpaces> FakeProbe::ReadHeapSpaces(Handle16 module) {
-  Log("ReadHeapSpaces", HandleText(module).view());
+  // A reading of every sample: its argument is written out only while the log is on.
+  if (logging_) Log("ReadHeapSpaces", HandleText(module).view());
   const FakeStep* step = CurrentStep();
   for (const FakeModule& known : machine_.modules) {
     if (known.handle != module) continue;
