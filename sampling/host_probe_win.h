@@ -43,6 +43,7 @@ class HostProbe final : public SystemProbe {
   std::optional<HeapSpaces> ReadHeapSpaces(Handle16 module) override;
   void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) override;
   std::uint32_t ReadTickCount() override;
+  bool IsModernHost() override { return true; }
 
  private:
   // Where the counts come from, decided at the first count: the whole session at once where the platform

@@ -121,6 +121,7 @@ std::uint32_t ReadBlockSize(SystemProbe& probe, Handle16 block, GLOBALENTRY& ent
 
 void DetectWindowsVersion(ResourceState& state, SystemProbe& probe) {
   state.IsWin31 = 0;
+  state.IsModernHost = probe.IsModernHost() ? 1 : 0;
   const std::uint16_t version = probe.ReadVersion();
   const auto major = static_cast<std::uint8_t>(version & 0xFFu);
   const auto minor = static_cast<std::uint8_t>(version >> 8);

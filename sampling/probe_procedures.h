@@ -14,7 +14,7 @@ namespace galemetr {
 // dwSize, and it keeps the last entry read.
 inline GLOBALENTRY TheGlobalEntry;
 
-// Sets IsWin31 for version 3.10 only; every other version takes the Windows 3.0 path.
+// Sets IsWin31 for version 3.10 only; every other version takes the Windows 3.0 path. Also sets IsModernHost.
 void DetectWindowsVersion(ResourceState& state, SystemProbe& probe);
 
 // Sets BaseMemoryKB, ExtendedMemoryKB and SwapFileKB.

@@ -58,6 +58,9 @@ struct ResourceState {
   std::int32_t PhysicalMemoryKB = 0;
 
   Flag16 IsWin31 = 0;
+  // Set with IsWin31 by the version test: the figures come from the machine the program runs on, not from a
+  // described Windows 3.x machine (SystemProbe::IsModernHost).
+  Flag16 IsModernHost = 0;
   Handle16 MenuHeapHandle = 0;
   Handle16 StringHeapHandle = 0;
   Flag16 HeapsFound = 0;

@@ -95,6 +95,10 @@ class SystemProbe {
   virtual void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) = 0;
   // Milliseconds since the platform started.
   virtual std::uint32_t ReadTickCount() = 0;
+  // True for the machine the program runs on (Windows 10/11, Wine), false for a described Windows 3.x
+  // machine. A modern host gets the host behaviour: topmost floating on every version, the memory read-out in
+  // units that fit five digits, GDI and USER against the limit that bites.
+  virtual bool IsModernHost() { return false; }
 };
 
 }  // namespace galemetr
