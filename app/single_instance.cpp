@@ -5,20 +5,25 @@ namespace galemetr {
 
 namespace {
 
-// Local\: one copy per logged-on session, as the previous-instance handle gave one per Windows session.
-constexpr wchar_t kMutexName[] = L"Local\\Gustvane.GaleMetr.SingleInstance";
+// True when this thread now owns the mutex; an abandoned mutex is owned from then on like any other.
+bool TakeOwnership(HANDLE mutex) {
+  const DWORD result = WaitForSingleObject(mutex, 0);
+  return result == WAIT_OBJECT_0 || result == WAIT_ABANDONED;
+}
 
 }  // namespace
 
 SingleInstanceLock::SingleInstanceLock() {
-  mutex_ = CreateMutexW(nullptr, FALSE, kMutexName);
-  // Read at once: the error code of a successful CreateMutexW says whether the mutex existed.
-  const DWORD error = GetLastError();
-  first_ = !(mutex_ && error == ERROR_ALREADY_EXISTS);
+  // Null when the name belongs to another kind of object (ERROR_INVALID_HANDLE) or to a mutex whose security
+  // refuses this program (ERROR_ACCESS_DENIED): either way this copy cannot hold the lock, so it must not run.
+  mutex_ = CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
+  owned_ = mutex_ && TakeOwnership(mutex_);
 }
 
 SingleInstanceLock::~SingleInstanceLock() {
-  if (mutex_) CloseHandle(mutex_);
+  if (!mutex_) return;
+  if (owned_) ReleaseMutex(mutex_);
+  CloseHandle(mutex_);
 }
 
 void ShowAlreadyActiveMessage() {

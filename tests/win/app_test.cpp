@@ -1,6 +1,7 @@
 // The application: start-up of the main window (in this process and in the real galemetr.exe), the single
-// instance, a scenario that cannot be used, and the end of the run.
+// instance and what another process may leave under its name, a scenario that cannot be used, and the end of the run.
 #include <windows.h>
+#include <sddl.h>
 
 #include <gtest/gtest.h>
 
@@ -8,12 +9,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/monitor_app.h"
+#include "app/single_instance.h"
 #include "framework/window.h"
 #include "sampling/fake_probe.h"
 #include "sampling/resource_state.h"
@@ -246,6 +249,129 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
   EXPECT_TRUE(IsWindow(firstWindow)) << "the first copy went away";
   EXPECT_EQ(first.CloseAndWaitForEnd(firstWindow), std::optional<DWORD>(0));
 }
+
+// ---- What another process of the session may leave under the lock's name.
+
+enum class Squatter { Event, OwnedMutex, DeniedMutex, UnownedMutex, AbandonedMutex };
+
+// A mutex whose only entry denies everyone everything, so that no one may open it by its name.
+HANDLE MakeDeniedMutex() {
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(L"D:(D;;GA;;;WD)", SDDL_REVISION_1, &descriptor,
+                                                            nullptr)) {
+    return nullptr;
+  }
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  HANDLE mutex = CreateMutexW(&attributes, FALSE, kSingleInstanceMutexName);
+  LocalFree(descriptor);
+  return mutex;
+}
+
+HANDLE MakeSquatterObject(Squatter kind) {
+  switch (kind) {
+    case Squatter::Event: return CreateEventW(nullptr, TRUE, FALSE, kSingleInstanceMutexName);
+    case Squatter::OwnedMutex:
+    case Squatter::AbandonedMutex: return CreateMutexW(nullptr, TRUE, kSingleInstanceMutexName);
+    case Squatter::DeniedMutex: return MakeDeniedMutex();
+    case Squatter::UnownedMutex: return CreateMutexW(nullptr, FALSE, kSingleInstanceMutexName);
+  }
+  return nullptr;
+}
+
+// Holds an object of the lock's name from a thread of its own, as another process of the session could, until
+// destroyed. An abandoned mutex's thread ends at once without releasing it; its handle stays open.
+class NameSquatter {
+ public:
+  explicit NameSquatter(Squatter kind) {
+    std::promise<HANDLE> made;
+    std::future<HANDLE> object = made.get_future();
+    thread_ = std::thread([this, kind, &made] {
+      made.set_value(MakeSquatterObject(kind));
+      if (kind != Squatter::AbandonedMutex) release_.get_future().wait();
+    });
+    object_ = object.get();
+    if (kind == Squatter::AbandonedMutex) thread_.join();
+  }
+  ~NameSquatter() {
+    if (thread_.joinable()) {
+      release_.set_value();
+      thread_.join();
+    }
+    if (object_) CloseHandle(object_);
+  }
+  NameSquatter(const NameSquatter&) = delete;
+  NameSquatter& operator=(const NameSquatter&) = delete;
+
+  bool holds() const { return object_ != nullptr; }
+
+ private:
+  std::promise<void> release_;
+  std::thread thread_;
+  HANDLE object_ = nullptr;
+};
+
+// A mutex is owned per thread: the lock is taken where no one else has taken it.
+bool LockIsFirstOnAThreadOfItsOwn() {
+  bool first = false;
+  std::thread([&first] {
+    SingleInstanceLock lock;
+    first = lock.IsFirstInstance();
+  }).join();
+  return first;
+}
+
+TEST(SingleInstanceLockTest, OnlyOwningTheMutexMakesTheFirstCopy) {
+  struct Case {
+    const char* name;
+    std::optional<Squatter> squatter;
+    bool first;
+  };
+  const Case cases[] = {
+      {"nothing of that name", std::nullopt, true},
+      {"an event of that name", Squatter::Event, false},
+      {"a mutex another thread owns", Squatter::OwnedMutex, false},
+      {"a mutex whose security denies the program", Squatter::DeniedMutex, false},
+      {"a mutex nobody owns", Squatter::UnownedMutex, true},
+      {"a mutex abandoned by its owner", Squatter::AbandonedMutex, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::optional<NameSquatter> squatter;
+    if (c.squatter) {
+      squatter.emplace(*c.squatter);
+      ASSERT_TRUE(squatter->holds()) << "the object could not be made: " << GetLastError();
+    }
+    EXPECT_EQ(LockIsFirstOnAThreadOfItsOwn(), c.first);
+  }
+}
+
+class ProgramUnderSquatterTest : public ProgramTest, public ::testing::WithParamInterface<Squatter> {};
+
+TEST_P(ProgramUnderSquatterTest, IsRefusedAsASecondCopyWith0AndWritesNothing) {
+  NameSquatter squatter(GetParam());
+  ASSERT_TRUE(squatter.holds());
+  RunningProgram program(Exe(), Environment(SourceTreeFile(kWin30Scenario)));
+  ASSERT_TRUE(program.started());
+  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  ASSERT_NE(box, nullptr) << "the program showed no message";
+  EXPECT_EQ(MessageBoxText(box), L"Gustvane GVT Already Active");
+  EXPECT_EQ(program.WaitForWindow(nullptr, L"GVT 1.3", std::chrono::milliseconds(0)), nullptr)
+      << "the program made a main window";
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_EQ(program.WaitForEnd(), std::optional<DWORD>(0));
+  EXPECT_FALSE(std::filesystem::exists(ini_)) << "a settings file was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProgramUnderSquatterTest,
+                         ::testing::Values(Squatter::Event, Squatter::OwnedMutex, Squatter::DeniedMutex),
+                         [](const ::testing::TestParamInfo<Squatter>& caseInfo) {
+                           switch (caseInfo.param) {
+                             case Squatter::Event: return std::string("Event");
+                             case Squatter::OwnedMutex: return std::string("MutexOwnedByAnotherThread");
+                             case Squatter::DeniedMutex: return std::string("MutexThatDeniesTheProgram");
+                             default: return std::string("Other");
+                           }
+                         });
 
 // The icon a message box shows, null when it shows none. Its handle belongs to the box's process.
 HICON MessageBoxIcon(HWND box) {
