@@ -97,6 +97,8 @@ void ShowHelp(HWND owner, HelpTopic topic) {
   MessageBoxW(owner, L"WINHELP.EXE not found, check path", L"Error", MB_OK);
 }
 
+void ShowOptionsHelp(HWND dialog) { ShowHelp(dialog, HelpTopic::Options); }
+
 BrowserHelpOpener::BrowserHelpOpener(UrlLauncher launcher, std::wstring pagePath)
     : launcher_(std::move(launcher)), pagePath_(std::move(pagePath)) {}
 

@@ -28,6 +28,9 @@ void ReplaceHelpOpener(HelpOpener* opener);
 // check path", caption "Error", an OK button only.
 void ShowHelp(HWND owner, HelpTopic topic);
 
+// ShowHelp of the Options topic: what the Options dialog's Help button is handed.
+void ShowOptionsHelp(HWND dialog);
+
 // ---- The browser opener
 
 // The help page's file name, and the anchor of the topic with context number 1 inside it.

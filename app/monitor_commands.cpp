@@ -27,7 +27,7 @@ void TMonitorWindow::CmHistory(TMessage&) {
   Application->MakeWindow(HistoryWindow);
 }
 
-void TMonitorWindow::CmOptions(TMessage&) { Application->ExecDialog(new TOptionsDialog(this)); }
+void TMonitorWindow::CmOptions(TMessage&) { Application->ExecDialog(new TOptionsDialog(this, ShowOptionsHelp)); }
 
 // Through WM_CLOSE, so that the Quit button, the system menu's "Quit " and its Close take one close path.
 void TMonitorWindow::CmQuit(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
-#include "app/help.h"
 #include "framework/application.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
@@ -48,7 +48,8 @@ class TOptionsDialog::WindowSide final : public OptionsDialogSide {
   TMessage& message_;
 };
 
-TOptionsDialog::TOptionsDialog(TWindow* parent) : TDialog(parent, GALEMETR_WIDE(IDD_OPTIONS)) {
+TOptionsDialog::TOptionsDialog(TWindow* parent, OptionsHelp help)
+    : TDialog(parent, GALEMETR_WIDE(IDD_OPTIONS)), help_(std::move(help)) {
   const bool isWin31 = TheResourceState.IsWin31 != 0;
   for (const OptionsControl& control : kOptionsControls) {
     if (OptionsControlShown(control, isWin31)) MakeControl(control);
@@ -87,7 +88,9 @@ void TOptionsDialog::CmOk(TMessage& message) {
   RunOptionsOk(side, TheMonitorSettings, TheResourceState);
 }
 
-void TOptionsDialog::CmOptionsHelp(TMessage&) { ShowHelp(HWindow, HelpTopic::Options); }
+void TOptionsDialog::CmOptionsHelp(TMessage&) {
+  if (help_) help_(HWindow);
+}
 
 void TOptionsDialog::MakeControl(const OptionsControl& control) {
   const std::wstring text = OptionsInitialText(control, TheMonitorSettings);

@@ -1,17 +1,25 @@
 // TOptionsDialog: the modal dialog that edits the ten settings, its controls made by the program on an empty template.
 #pragma once
 
+#include <windows.h>
+
+#include <functional>
+
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "settings/options_logic.h"
 
 namespace galemetr {
 
+// Opens the help at the Options dialog's topic, owned by the dialog's window, and tells the user when it cannot.
+// Handed in by the application, which owns the help.
+using OptionsHelp = std::function<void(HWND dialog)>;
+
 class TOptionsDialog : public TDialog {
  public:
   // The dialog on "GVTOPTNS" with its 20 controls (26 on Windows 3.1), the edits showing the settings in force
-  // now. Run it with the application's ExecDialog, which deletes it afterwards.
-  explicit TOptionsDialog(TWindow* parent);
+  // now; its Help button calls `help`. Run it with the application's ExecDialog, which deletes it afterwards.
+  TOptionsDialog(TWindow* parent, OptionsHelp help);
   ~TOptionsDialog() override;
 
   // Non-owning: the controls are the dialog's children. The menu and string heap edits exist on Windows 3.1 only
@@ -55,6 +63,8 @@ class TOptionsDialog : public TDialog {
   TEdit** EditSlot(OptionsMember member);
   TCheckBox* CheckBoxOf(OptionsMember member);
   TEdit* EditOf(OptionsMember member);
+
+  OptionsHelp help_;
 };
 
 }  // namespace galemetr

@@ -103,7 +103,7 @@ class OptionsDialogTest : public WindowTest {
   int RunDialog(std::function<void(HWND)> script) {
     ModalDialogWatcher driver(L"GVT Options", std::move(script));
     DelayedQuit watchdog(10s, kWatchdogStatus);
-    return app_->ExecDialog(new TOptionsDialog(app_->MainWindow));
+    return app_->ExecDialog(new TOptionsDialog(app_->MainWindow, ShowOptionsHelp));
   }
 
   bool SettingsFileExists() const { return std::filesystem::exists(ini_); }
