@@ -12,6 +12,7 @@
 
 #include "allocation_counter.h"
 #include "sampling/fake_probe.h"
+#include "sampling/sampling_cycle.h"
 
 namespace galemetr {
 namespace {
@@ -279,6 +280,8 @@ TEST_F(FindUserHeapsTest, ScanOfOneCandidate) {
       {"reported type 2 with Mi&n", 1000, {{10, "Mi&n"}}, 0, 2, true, kBlockA, Outcome::Neither},
       {"USER's data segment with Mi&n", 1000, {{10, "Mi&n"}}, 0, 0, true, kUserDataSegment, Outcome::Neither},
       {"lock fails: not scanned", 1000, {{10, "Mi&n"}}, 0, 0, false, kBlockA, Outcome::MenuHeap},
+      {"USER's data segment whose lock fails: not marked", 1000, {}, 0, 0, false, kUserDataSegment,
+       Outcome::MenuHeap},
       {"lock gives 100 of 1000 bytes, Mi&n at 96", 1000, {{96, "Mi&n"}}, 100, 0, true, kBlockA, Outcome::StringHeap},
       {"lock gives 100 of 1000 bytes, Mi&n cut at 98", 1000, {{98, "Mi&n"}}, 100, 0, true, kBlockA,
        Outcome::MenuHeap},
@@ -471,6 +474,40 @@ TEST(BlockReadingsTest, UseTheSharedEntryAndKeepItsSizeAfterAFailedRead) {
   EXPECT_EQ(ReadStringBlockSize(state, probe, entry), 24000u);  // the failed read left the menu block's entry
 
   EXPECT_EQ(probe.CallLog(), (Log{"ReadBlockEntry(0x0506,36)", "ReadBlockEntry(0x050E,36)"}));
+}
+
+// A sample reads the menu block before the string block into the one shared entry. So when the string block's
+// read fails, its read-out shows the menu block's size of this sample, not that of an earlier sample.
+TEST(SampleReadingsTest, ASampleReadsTheMenuBlockBeforeTheStringBlock) {
+  FakeMachine machine;
+  machine.globalHeap = {UserHeapBlock(kBlockA, 20000), UserHeapBlock(kBlockB, 16000)};
+  machine.timeline = {FakeStep{.blockSizes = {{kBlockA, 24000}}},
+                      FakeStep{.blockSizes = {{kBlockA, 30000}, {kBlockB, std::nullopt}}}};
+  FakeProbe probe(machine);
+  ResourceState state;
+  state.IsWin31 = 1;
+  state.HeapsFound = 1;
+  state.MenuHeapHandle = kBlockA;
+  state.StringHeapHandle = kBlockB;
+  MonitorSettings settings;
+  ResourceHistory history;
+  RecordingView view;
+  GLOBALENTRY entry;
+  entry.dwSize = kGlobalEntrySize;
+  HistoryRepaintSink* noHistoryWindow = nullptr;
+  const SamplingCycle cycle{state, settings, history, probe, view, entry, noHistoryWindow};
+
+  probe.StartCallLog();
+  TakeSample(cycle);
+  EXPECT_EQ(probe.CallLog(), (Log{"ReadFreeSpace", "FindModule(GDI)", Op("ReadHeapSpaces", kFakeGdiModule),
+                                  "FindModule(USER)", Op("ReadHeapSpaces", kFakeUserModule),
+                                  "ReadBlockEntry(0x0506,36)", "ReadBlockEntry(0x050E,36)", "ReadTickCount"}));
+  EXPECT_EQ(state.MenuHeapRemaining, 65536 - 24000);
+  EXPECT_EQ(state.StringHeapRemaining, 65536 - 16000);
+
+  TakeSample(cycle);
+  EXPECT_EQ(state.MenuHeapRemaining, 65536 - 30000);
+  EXPECT_EQ(state.StringHeapRemaining, 65536 - 30000) << "the failed read keeps this sample's menu block";
 }
 
 TEST(SampleReadingsTest, AllocateNothing) {

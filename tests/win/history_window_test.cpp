@@ -645,5 +645,34 @@ TEST_F(HistoryWindowTest, PaintsAndIconsLeaveNoDrawingObjectBehind) {
   EXPECT_EQ(GetCurrentObject(dc, OBJ_BITMAP), bitmap);
 }
 
+// Memory, GDI and User all at 40: GDI is drawn after it is separated from Memory (41), User after it is separated
+// from both (42), so the three lines stand one above the other, User on top, and each shows in the picture.
+TEST_F(HistoryWindowTest, ThreeEqualSeriesPlotAsThreeVisibleLines) {
+  THistoryWindow* window = Open();
+  for (ResourceKind kind : {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User}) SetRun(kind, 0, 20, 40);
+  PixelCanvas canvas(350, 250, kLightGrey);
+  PaintInto(window, canvas);
+  // The highest row of a column in which a colour shows near the three lines; -1 where it does not show.
+  const auto topRow = [&](int x, COLORREF colour) {
+    for (int y = PercentY(45); y <= PercentY(35); ++y) {
+      if (canvas.At(x, y) == colour) return y;
+    }
+    return -1;
+  };
+  for (int slot : {5, 10, 15}) {
+    SCOPED_TRACE(testing::Message() << "slot " << slot);
+    const int user = topRow(SlotX(slot), kBlue);
+    const int gdi = topRow(SlotX(slot), kGreen);
+    const int memory = topRow(SlotX(slot), kRed);
+    EXPECT_EQ(Hex(canvas.At(SlotX(slot), PercentY(42))), Hex(kBlue)) << "User at 42";
+    EXPECT_NE(gdi, -1) << "GDI is hidden";
+    EXPECT_NE(memory, -1) << "Memory is hidden";
+    EXPECT_LT(user, gdi) << "User stands above GDI";
+    EXPECT_LT(gdi, memory) << "GDI stands above Memory";
+    EXPECT_EQ(TheResourceHistory.Value(ResourceKind::Gdi, slot), 41);
+    EXPECT_EQ(TheResourceHistory.Value(ResourceKind::User, slot), 42);
+  }
+}
+
 }  // namespace
 }  // namespace galemetr::test
