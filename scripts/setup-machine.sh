@@ -7,6 +7,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb x11-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

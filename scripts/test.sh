@@ -19,4 +19,8 @@ print_summaries "$top/build/native"
 echo "== Windows tests under Wine"
 ctest --test-dir "$top/build/win" --output-on-failure || status=1
 print_summaries "$top/build/win"
+
+# ---- Fuzzing: each libFuzzer target for a bounded count of inputs (seconds, not minutes).
+echo "== fuzz targets"
+"$top/scripts/fuzz.sh" || status=1
 exit $status
