@@ -121,7 +121,7 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   try {
     // One byte more than the limit tells a file over it without reading the rest.
     std::optional<std::string> bytes = platform_files::ReadAtMost(file, kMaxSettingsFileBytes + 1);
-    if (bytes && bytes->size() > kMaxSettingsFileBytes) bytes.reset();
+    if (!bytes || bytes->size() > kMaxSettingsFileBytes) return std::nullopt;
     return bytes;
   } catch (...) {
     return std::nullopt;
