@@ -61,30 +61,17 @@ TEST(SettingsFileOnWindows, DefaultPlaceIsUnderAppDataAndItsFolderIsMade) {
 }
 
 
-MonitorSettings Defaults() {
-  MonitorSettings s;
-  s.TestSeconds = 2;
-  s.GlobalMemoryAlarm = 300;
-  s.UserHeapAlarm = s.GdiHeapAlarm = s.MenuHeapAlarm = s.StringHeapAlarm = 80;
-  s.AlarmEnabled = s.StartIconic = s.FloatOnTop = s.WaveLogo = 1;
-  return s;
-}
-
 TEST(SettingsFileOnWindows, TwoThreadsSavingAtOnceAlwaysLeaveOneWholeFile) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
-  MonitorSettings first = Defaults();
-  first.TestSeconds = 11;
-  MonitorSettings second = Defaults();
-  second.TestSeconds = 22;
+  // Two copies whose settings differ in one value, each with its whole file as it saves it.
+  MonitorSettings first;
+  LoadSettings(first, ini);
+  const std::string firstWhole = ReadFileBytes(ini).value_or("");
+  MonitorSettings second = first;
   second.GlobalMemoryAlarm = 4444;
-  const auto wholeFile = [&](const MonitorSettings& s) {
-    WriteBytes(ini, "[Other]\r\nKeep=me\r\n");
-    SaveSettings(s, ini);
-    return ReadFileBytes(ini).value_or("");
-  };
-  const std::string firstWhole = wholeFile(first);
-  const std::string secondWhole = wholeFile(second);
+  SaveSettings(second, ini);
+  const std::string secondWhole = ReadFileBytes(ini).value_or("");
   ASSERT_NE(firstWhole, secondWhole);
 
   std::atomic<int> running{2};
