@@ -1,5 +1,4 @@
 // The settings store on real files: first start, normalising write-back, files kept byte for byte, failed saves.
-#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -8,20 +7,20 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "settings/monitor_settings.h"
+#include "settings/profile_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_file_encoding.h"
 #include "settings/settings_file_platform.h"
 
 namespace galemetr {
@@ -483,6 +482,31 @@ TEST_F(SettingsStoreTest, TheFilesEncodingAndEveryOtherCharacterAreKeptByteForBy
     EXPECT_EQ(settings.TestSeconds, c.before.size() > 2 ? 3 : 2);
     EXPECT_EQ(settings.GlobalMemoryAlarm, 300);
     EXPECT_EQ(after, c.after);
+  }
+}
+
+// Any sequence of UTF-16 code units, however broken, comes back unchanged, also after the writer has added
+// our keys to it; ASCII is mostly what such files hold, surrogates are where a decoder goes wrong.
+TEST(SettingsFileEncoding, AnyUtf16TextComesBackUnitForUnit) {
+  const char16_t kinds[] = {u'a', u'\r', u'\n', u'[', u'=', u'\0', 0x00E9, 0x20AC, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
+                            0xFFFF, 0x07FF, 0x0800};
+  std::mt19937 random(20261220u);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string units;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) units += kinds[random() % std::size(kinds)];
+    for (const bool bigEndian : {false, true}) {
+      SCOPED_TRACE("round " + std::to_string(round) + (bigEndian ? ", big endian" : ", little endian"));
+      const std::string oddByte = round % 3 == 0 ? "\x7F" : "";
+      const std::string whole = Utf16(units, bigEndian);
+      SettingsText decoded = DecodeSettingsFile(whole + oddByte);
+      ASSERT_EQ(EncodeSettingsFile(decoded), whole + oddByte);
+      // The text holds no section of ours, so the writer appends one after every unit of the file.
+      WriteProfileString(decoded.text, "GaleMetr", "Test Seconds", "7");
+      const std::string written = EncodeSettingsFile(decoded);
+      ASSERT_TRUE(written.starts_with(whole) && written.ends_with(oddByte));
+      ASSERT_EQ(DecodeSettingsFile(written).text, decoded.text);
+    }
   }
 }
 
