@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "settings/settings_file.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 
@@ -60,6 +61,22 @@ TEST(FirstStart, WritesTheSectionAndTenLinesInTheFilesEncodingAndEndsWith0WhenCl
     EXPECT_EQ(ReadFileBytes(ini), c.after);
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
   }
+}
+
+TEST(FirstStart, AFileOverTheSizeLimitIsLeftAsItWasAndTheDefaultsAreInForce) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  std::string before = "[GaleMetr]\r\nStart Iconic=0\r\n[Padding]\r\n";
+  before.resize(kMaxSettingsFileBytes + 1, ';');
+  std::ofstream(ini, std::ios::binary) << before;
+  RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
+  ASSERT_TRUE(program.started()) << "galemetr.exe could not be started";
+  HWND mainWindow = program.WaitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr) << "no main window captioned \"GVT 1.3\" appeared";
+  EXPECT_TRUE(IsIconic(mainWindow)) << "the file's Start Iconic=0 was read";
+  EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+  EXPECT_TRUE(ReadFileBytes(ini) == before) << "the file was changed";
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
 }
 
 }  // namespace
