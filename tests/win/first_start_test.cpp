@@ -31,6 +31,17 @@ std::string Utf16(const std::string& ascii) {
   return bytes;
 }
 
+// Starts the real program on the settings file, sees its main window come up minimised, as Start Iconic's
+// default says, and closes it; the program must end with 0.
+void StartMinimisedAndClose(const std::filesystem::path& ini) {
+  RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
+  ASSERT_TRUE(program.started()) << "galemetr.exe could not be started";
+  HWND mainWindow = program.WaitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr) << "no main window captioned \"GVT 1.3\" appeared";
+  EXPECT_TRUE(IsIconic(mainWindow)) << "Start Iconic is 1 by default";
+  EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+}
+
 struct FirstStartCase {
   const char* name;
   std::optional<std::string> before;  // nothing: no file at all
@@ -51,13 +62,7 @@ TEST(FirstStart, WritesTheSectionAndTenLinesInTheFilesEncodingAndEndsWith0WhenCl
     if (c.before) {
       std::ofstream(ini, std::ios::binary) << *c.before;
     }
-    RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
-    ASSERT_TRUE(program.started()) << "galemetr.exe could not be started";
-    HWND mainWindow = program.WaitForMainWindow();
-    ASSERT_NE(mainWindow, nullptr) << "no main window captioned \"GVT 1.3\" appeared";
-
-    EXPECT_TRUE(IsIconic(mainWindow)) << "Start Iconic is 1 by default";
-    EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+    StartMinimisedAndClose(ini);
     EXPECT_EQ(ReadFileBytes(ini), c.after);
     EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
   }
@@ -69,12 +74,7 @@ TEST(FirstStart, AFileOverTheSizeLimitIsLeftAsItWasAndTheDefaultsAreInForce) {
   std::string before = "[GaleMetr]\r\nStart Iconic=0\r\n[Padding]\r\n";
   before.resize(kMaxSettingsFileBytes + 1, ';');
   std::ofstream(ini, std::ios::binary) << before;
-  RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}});
-  ASSERT_TRUE(program.started()) << "galemetr.exe could not be started";
-  HWND mainWindow = program.WaitForMainWindow();
-  ASSERT_NE(mainWindow, nullptr) << "no main window captioned \"GVT 1.3\" appeared";
-  EXPECT_TRUE(IsIconic(mainWindow)) << "the file's Start Iconic=0 was read";
-  EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+  StartMinimisedAndClose(ini);  // not as the file's Start Iconic=0 says
   EXPECT_TRUE(ReadFileBytes(ini) == before) << "the file was changed";
   EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
 }
