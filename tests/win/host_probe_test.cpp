@@ -2,6 +2,8 @@
 // described figures, the empty heap list, and one sample through the real cycle.
 #include "sampling/host_probe_win.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <limits>
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "sampling/gui_object_limit.h"
+#include "sampling/gui_object_source_win.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
@@ -301,6 +304,57 @@ TEST(HostProbe, AGdiReadingAfterAGdiReadingTakesANewPass) {
   EXPECT_EQ(source.passes, 2);
   EXPECT_EQ(ReadUserHeap(probe), (HeapSpaces{65436, 0}));
   EXPECT_EQ(source.passes, 2);
+}
+
+// --- The running session's own source ---------------------------------------------------------------------------
+
+// Sets or, with nothing, removes one quota value under the system's key; false when the test may not.
+bool SetQuotaValue(const wchar_t* name, std::optional<DWORD> value) {
+  constexpr wchar_t kKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+  if (!value) {
+    const LSTATUS status = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, name);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+  return RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, name, REG_DWORD, &*value, sizeof(DWORD)) == ERROR_SUCCESS;
+}
+
+TEST(Win32GuiObjectSource, ReadsTheQuotasFromTheRegistryAndZeroWhereUnset) {
+  Win32GuiObjectSource source;
+  ASSERT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", 12000));
+  ASSERT_TRUE(SetQuotaValue(L"USERProcessHandleQuota", std::nullopt));
+  const GuiObjectQuotas quotas = source.ReadQuotas();
+  EXPECT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", std::nullopt));
+  EXPECT_EQ(quotas.Gdi, 12000u);
+  EXPECT_EQ(quotas.User, 0u);
+}
+
+TEST(Win32GuiObjectSource, NamesAProcessByItsImageFileOnly) {
+  Win32GuiObjectSource source;
+  std::array<char, kImageNameSize> name{};
+  source.ReadImageName(GetCurrentProcessId(), name);
+  EXPECT_STREQ(name.data(), "win_tests.exe");
+
+  name.fill('x');
+  source.ReadImageName(0xFFFFFFF0u, name);  // no such process
+  EXPECT_STREQ(name.data(), "");
+
+  std::array<char, 6> shortRoom{};
+  source.ReadImageName(GetCurrentProcessId(), shortRoom);
+  EXPECT_STREQ(shortRoom.data(), "win_t");
+}
+
+TEST(Win32GuiObjectSource, SaysNotImplementedExactlyWhereThePlatformCannotCount) {
+  Win32GuiObjectSource source;
+  const bool measurable = PlatformCountsSessionObjects();
+  EXPECT_EQ(source.CountSession().Status == GuiCountStatus::NotImplemented, !measurable);
+  const ProcessPass pass = source.CountProcesses();
+  EXPECT_EQ(pass.Status == GuiCountStatus::NotImplemented, !measurable);
+  if (!measurable) return;
+  const auto own = std::find_if(pass.Processes.begin(), pass.Processes.end(),
+                                [](const ProcessGuiObjects& p) { return p.ProcessId == GetCurrentProcessId(); });
+  ASSERT_NE(own, pass.Processes.end());
+  EXPECT_TRUE(own->Counted);
+  EXPECT_GT(own->UserObjects, 0u);  // the test program holds windows
 }
 
 // --- One sample through the cycle ------------------------------------------------------------------------------
