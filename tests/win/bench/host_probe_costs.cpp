@@ -4,12 +4,11 @@
 
 #include <psapi.h>
 
-#include <array>
 #include <cstdio>
-#include <cstring>
 
 #include "sampling/host_probe_win.h"
 #include "sampling/probe_procedures.h"
+#include "tests/described_gui_session.h"
 
 namespace galemetr {
 namespace {
@@ -28,26 +27,6 @@ double MicrosecondsPerCall(int repeats, Call call) {
   QueryPerformanceCounter(&to);
   return Microseconds(from, to) / repeats;
 }
-
-// A described session of `kProcesses` processes in a fixed array: what a reading costs beyond the platform.
-class DescribedSession final : public GuiObjectSource {
- public:
-  static constexpr std::size_t kProcesses = 300;
-  DescribedSession() {
-    for (std::size_t i = 0; i < kProcesses; ++i) {
-      processes_[i] = {static_cast<std::uint32_t>(i * 4), static_cast<std::uint32_t>(i % 97),
-                       static_cast<std::uint32_t>(i % 89), true};
-    }
-    processes_.back() = {4242, 9500, 20, true};
-  }
-  SessionGuiObjects CountSession() override { return {GuiCountStatus::Counted, {12000, 9000}}; }
-  ProcessPass CountProcesses() override { return {processes_, GuiCountStatus::Counted}; }
-  GuiObjectQuotas ReadQuotas() override { return {}; }
-  void ReadImageName(std::uint32_t, std::span<char> name) override { std::strncpy(name.data(), "x.exe", name.size()); }
-
- private:
-  std::array<ProcessGuiObjects, kProcesses> processes_{};
-};
 
 }  // namespace
 }  // namespace galemetr
@@ -88,7 +67,7 @@ int main() {
   const double pass300 = enumerate + 300 * (openClose + 2 * count);
   std::printf("the same over 300 processes, by calls:       %8.2f us (1 + 300 x 4 calls)\n", pass300);
 
-  DescribedSession session;
+  test::DescribedGuiSession session(300);
   HostProbe probe(session);
   const double reading = MicrosecondsPerCall(2000, [&] {
     ReadGdiHeap(probe);
