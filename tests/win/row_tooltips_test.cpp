@@ -130,6 +130,33 @@ TEST_F(RowTooltipsTest, NameTheLimitOfTheLatestSampleOnTheHost) {
   EXPECT_EQ(TipText(ResourceKind::Gdi), L"Session: 12,000 of 65,536 GDI objects");
 }
 
+// The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay
+// the tip shows the row's text.
+TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+  UpdateWindow(window_->HWindow);
+  const POINT onGdiBar{150, RowTop(ResourceKind::Gdi) + 10};
+  POINT onScreen = onGdiBar;
+  ClientToScreen(window_->HWindow, &onScreen);
+  SetCursorPos(onScreen.x, onScreen.y);
+  // Wine in Xvfb sends no move for a cursor put in place: the one the system would send.
+  PostMessageW(window_->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(onGdiBar.x, onGdiBar.y));
+
+  HWND control = RowTooltipsOf(window_->HWindow);
+  const DWORD start = GetTickCount();
+  while (!IsWindowVisible(control) && GetTickCount() - start < 3000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    DrainMessages();
+  }
+  ASSERT_TRUE(IsWindowVisible(control));
+  wchar_t shown[128] = L"";
+  GetWindowTextW(control, shown, 128);
+  EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
+}
+
 TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
   DescribedGuiObjects session = BusyExplorer();
   HostProbe probe(session);
