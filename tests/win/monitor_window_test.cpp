@@ -132,7 +132,7 @@ TEST_F(MonitorWindowTest, ConstructorAndClassSetTheStartingState) {
   }
 }
 
-TEST_F(MonitorWindowTest, WindowHasItsFixedSizeAndExactStyle) {
+TEST_F(MonitorWindowTest, WindowHasItsClientSizeAndExactStyle) {
   for (Version version : {Version::Win31, Version::Win30}) {
     SCOPED_TRACE(Name(version));
     Build(version);
@@ -142,8 +142,11 @@ TEST_F(MonitorWindowTest, WindowHasItsFixedSizeAndExactStyle) {
     GetWindowRect(window_->HWindow, &rect);
     EXPECT_EQ(rect.left, 100);
     EXPECT_EQ(rect.top, 75);
-    EXPECT_EQ(rect.right - rect.left, 350);
-    EXPECT_EQ(rect.bottom - rect.top, version == Version::Win31 ? 350 : 250);
+    // Sized from its client area, so that the layout's 348 pixels and its frame's bottom line fit under any frame.
+    RECT client;
+    GetClientRect(window_->HWindow, &client);
+    EXPECT_EQ(client.right, 348);
+    EXPECT_EQ(client.bottom, version == Version::Win31 ? 329 : 229);
     // An overlapped window: the platform adds the caption; nothing makes it sizable or maximisable.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_->HWindow, GWL_STYLE));
     EXPECT_TRUE(style & WS_CAPTION);
@@ -427,26 +430,9 @@ TEST_F(MonitorWindowTest, BellsShowExactlyWhileTheThresholdIsCrossed) {
   }
 }
 
-// Where a text drawn last is compared: its whole box, pixel for pixel, against the same text written alone in the
-// window's font on its background colour. Names the first pixel that differs.
+// A text drawn last where it stands, compared with the same text written alone in the window's font.
 void ExpectTextAt(const PixelCanvas& face, int x, int y, const std::wstring& text) {
-  PixelCanvas alone(face.width(), face.height(), kLightGrey);
-  HGDIOBJ previous = SelectObject(alone.dc(), DisplayFont);
-  SetBkColor(alone.dc(), BackgroundColour);
-  TextOutW(alone.dc(), x, y, text.c_str(), static_cast<int>(text.size()));
-  SIZE extent{};
-  GetTextExtentPoint32W(alone.dc(), text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(alone.dc(), previous);
-  for (int row = y; row < y + extent.cy && row < face.height(); ++row) {
-    for (int column = x; column < x + extent.cx && column < face.width(); ++column) {
-      if (face.At(column, row) != alone.At(column, row)) {
-        ADD_FAILURE() << "\"" << std::string(text.begin(), text.end()) << "\" at (" << x << ", " << y << "): pixel ("
-                      << column << ", " << row << ") is " << Hex(face.At(column, row)) << ", written alone "
-                      << Hex(alone.At(column, row));
-        return;
-      }
-    }
-  }
+  test::ExpectTextAt(face, x, y, text, DisplayFont, BackgroundColour);
 }
 
 // The headings, the row labels and the scale labels are written in the window's font at their points (each is
@@ -475,8 +461,10 @@ TEST_F(MonitorWindowTest, TextsAreWrittenInTheWindowsFontAtTheirPoints) {
   }
 }
 
-// The font every text of the window is written in, as it was asked for.
-TEST_F(MonitorWindowTest, DisplayFontIsTheFixedPitchSystemFontAskedFor) {
+// The font every text of the window is written in: asked for as the system font, 10 high, 8 wide, modern
+// family, fixed pitch; kept when each of its texts measures 8 pixels a character, else the same request for the
+// fixed 8-pixel face. What is chosen writes 8 pixels a character (under Wine the system face is proportional).
+TEST_F(MonitorWindowTest, DisplayFontIsTheAskedFontOrAFixedEightPixelFace) {
   Build(Version::Win30);
   LOGFONTW asked{};
   ASSERT_EQ(GetObjectW(DisplayFont, sizeof(asked), &asked), static_cast<int>(sizeof(asked)));
@@ -493,7 +481,31 @@ TEST_F(MonitorWindowTest, DisplayFontIsTheFixedPitchSystemFontAskedFor) {
   EXPECT_EQ(asked.lfClipPrecision, 0);
   EXPECT_EQ(asked.lfQuality, 0);
   EXPECT_EQ(asked.lfPitchAndFamily, 0x31);
-  EXPECT_STREQ(asked.lfFaceName, L"System");
+
+  // The system face as asked: kept exactly when "String Heap", the longest label, fits its 88 pixels.
+  ScopedGdiObject<HFONT> system(CreateFontW(10, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                            FF_MODERN | FIXED_PITCH, L"System"));
+  PixelCanvas canvas(8, 8);
+  SIZE label{};
+  {
+    ScopedSelect select(canvas.dc(), system.get());
+    GetTextExtentPoint32W(canvas.dc(), L"String Heap", 11, &label);
+  }
+  std::printf("the system face writes \"String Heap\" %ld pixels wide\n", static_cast<long>(label.cx));
+  EXPECT_STREQ(asked.lfFaceName, label.cx <= 88 ? L"System" : L"Fixedsys");
+
+  ScopedSelect select(canvas.dc(), DisplayFont);
+  TEXTMETRICW metrics{};
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
+  EXPECT_EQ(metrics.tmAveCharWidth, 8);
+  EXPECT_LE(metrics.tmMaxCharWidth, 8);
+  EXPECT_LE(metrics.tmHeight, 16);
+  for (const wchar_t* text : {L"String Heap", L"Percent Used", L"Memory", L"100-", L"MB"}) {
+    SIZE size{};
+    GetTextExtentPoint32W(canvas.dc(), text, static_cast<int>(wcslen(text)), &size);
+    EXPECT_EQ(size.cx, 8 * static_cast<int>(wcslen(text))) << std::string(text, text + wcslen(text));
+  }
 }
 
 // Registering the class starts the icon at its first pose with no alarm and no heaps found.
@@ -535,6 +547,109 @@ TEST_F(MonitorWindowTest, ScaleMarksStandUnderTheBarsPoints) {
     delete window_;
     window_ = nullptr;
     UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// In the font the program picks, no text covers a frame: each bar frame's left line stays grey beside the row's
+// label; and each "^" stands where its glyph puts it in its cell at 98, 173 and 248, its tip over the bar's 0 %,
+// 50 % and 100 % points (x 102, 177 and 252).
+TEST_F(MonitorWindowTest, LabelsClearTheFramesAndMarksPointAtTheBarsPoints) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    PixelCanvas glyph(16, 16, kWhite);
+    {
+      ScopedSelect font(glyph.dc(), DisplayFont);
+      TextOutW(glyph.dc(), 0, 0, L"^", 1);
+    }
+    const Span tip = TopInkSpan(glyph, RECT{0, 0, 16, 16});
+    ASSERT_GE(tip.first, 0);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    for (int row = 0; row < RowCount(version == Version::Win31); ++row) {
+      const int top = RowTop(static_cast<ResourceKind>(row));
+      for (int y = top; y < top + 24; ++y) {
+        EXPECT_EQ(Hex(canvas.At(100, y)), Hex(kGrey)) << "row " << row << ": bar frame's left line at y " << y;
+      }
+      for (int point : {102, 177, 252}) {
+        const int markLeft = point - 4;
+        const Span mark = TopInkSpan(canvas, RECT{markLeft, top + 25, markLeft + 8, top + 33});
+        EXPECT_EQ(mark.first, markLeft + tip.first) << "row " << row << ": the mark for x " << point;
+        EXPECT_LE(mark.first, point) << "row " << row << ": the mark's tip, columns " << mark.first << " to " << mark.last;
+        EXPECT_GE(mark.last, point) << "row " << row << ": the mark's tip, columns " << mark.first << " to " << mark.last;
+      }
+    }
+    if (::testing::Test::HasFailure()) canvas.SavePng("marks.png");
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// ---- the memory read-out ------------------------------------------------------------------------------------
+
+// On the machine the program runs on the memory read-out shows its figure whole, in KB, MB or GB with MB and GB
+// marked under it; a described machine's read-out takes the amount in KB as it is (its counter shows the low
+// digits). The sampler's road and the paint's road give the same.
+TEST_F(MonitorWindowTest, MemoryReadoutShowsHostFiguresWholeWithTheirUnit) {
+  struct Case {
+    Flag16 modernHost;
+    std::int32_t freeKB;
+    std::int32_t value;
+    const wchar_t* mark;
+  };
+  const Case cases[] = {
+      {1, 21000000, 20507, L"MB"}, {1, 99999, 99999, L""},        {1, 100000, 97, L"MB"},
+      {1, 102400000, 97, L"GB"},   {0, 12345678, 12345678, L""}, {0, 99999, 99999, L""},
+  };
+  Build(Version::Win30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.freeKB << " KB, modern host " << c.modernHost);
+    TheResourceState.IsModernHost = c.modernHost;
+    TheResourceState.FreeMemoryKB = c.freeKB;
+    ResourceCounters[0]->SetValue(-1);
+    WindowMonitorView(*window_).SetReadout(ResourceKind::Memory, c.freeKB);
+    EXPECT_EQ(ResourceCounters[0]->Value, c.value) << "set by the sampler";
+    ResourceCounters[0]->SetValue(-1);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    EXPECT_EQ(ResourceCounters[0]->Value, c.value) << "set by the paint";
+    const RECT markArea{kUnitMarkArea.left, kUnitMarkArea.top, kUnitMarkArea.right, kUnitMarkArea.bottom};
+    if (*c.mark) {
+      ExpectTextAt(canvas, 315, RowTop(ResourceKind::Memory) + 33, c.mark);
+      EXPECT_GT(canvas.Count(markArea, kBlack), 0);
+    } else {
+      EXPECT_EQ(canvas.Count(markArea, kLightGrey), 16 * 16) << "no mark";
+    }
+  }
+}
+
+// The unit's mark is repainted when the unit changes, and not when only the figure does.
+TEST_F(MonitorWindowTest, UnitMarkRepaintsOnlyWhenTheUnitChanges) {
+  Build(Version::Win30);
+  TheResourceState.IsModernHost = 1;
+  ShowWindow(window_->HWindow, SW_SHOWNOACTIVATE);
+  DrainMessages();
+  WindowMonitorView view(*window_);
+  struct Step {
+    std::int32_t freeKB;
+    bool repainted;
+  };
+  const Step steps[] = {{50000, false}, {21000000, true}, {22000000, false}, {150000000, true}, {90000, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.freeKB);
+    ValidateRect(window_->HWindow, nullptr);
+    TheResourceState.FreeMemoryKB = step.freeKB;
+    view.SetReadout(ResourceKind::Memory, step.freeKB);
+    RECT update{};
+    const bool repainted = GetUpdateRect(window_->HWindow, &update, FALSE) != 0;
+    EXPECT_EQ(repainted, step.repainted);
+    if (repainted) {
+      EXPECT_EQ(update.left, kUnitMarkArea.left);
+      EXPECT_EQ(update.top, kUnitMarkArea.top);
+      EXPECT_EQ(update.right, kUnitMarkArea.right);
+      EXPECT_EQ(update.bottom, kUnitMarkArea.bottom);
+    }
   }
 }
 
