@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "display/compose_main_window.h"
+#include "display/icon_glyphs.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
+#include "display/small_icon_faces.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -823,24 +825,37 @@ TEST_F(MonitorIconTest, NoFigureWhileDiscoveryPending) {
   EXPECT_GT(withFigure.Count(RECT{0, 0, 36, 36}, kGreen), 0);
 }
 
-// The pixel at (x, y) of an icon's colour picture.
+// The width of an icon's colour picture, and the pixel at (x, y) of it.
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP picture{};
+  GetObjectW(info.hbmColor, sizeof(picture), &picture);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return picture.bmWidth;
+}
+
 COLORREF IconPixel(HICON icon, int x, int y) {
   ICONINFO info{};
   if (!GetIconInfo(icon, &info)) return CLR_INVALID;
+  BITMAP picture{};
+  GetObjectW(info.hbmColor, sizeof(picture), &picture);
+  const int size = picture.bmWidth;
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = kLiveIconSize;
-  format.bmiHeader.biHeight = -kLiveIconSize;
+  format.bmiHeader.biWidth = size;
+  format.bmiHeader.biHeight = -size;
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 32;
   format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(kLiveIconSize * kLiveIconSize);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
   HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, kLiveIconSize, pixels.data(), &format, DIB_RGB_COLORS);
+  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
-  const std::uint32_t p = pixels[y * kLiveIconSize + x];
+  const std::uint32_t p = pixels[static_cast<std::size_t>(y * size + x)];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
@@ -856,37 +871,52 @@ bool IconExists(HICON icon) {
   return true;
 }
 
-// The taskbar gets the logo from the start, a new picture when minimised and when the sampler repaints the
-// icon's status area; every replaced icon is destroyed, and the last one with the window.
+// The taskbar gets the logo from the start, new pictures when minimised and when the sampler repaints the icon's
+// status area, each drawn at the system's icon and small-icon size; every replaced icon is destroyed, and the last
+// ones with the window.
 TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32) << "the faces below are read at 32 and 16 pixels";
+  ASSERT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
   HWND window = window_->HWindow;
   HICON first = WindowIcon(window, ICON_BIG);
+  HICON firstSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(WindowIcon(window, ICON_SMALL), first);
-  EXPECT_EQ(Hex(IconPixel(first, 28, 9)), Hex(kRed));
+  ASSERT_NE(firstSmall, nullptr);
+  EXPECT_EQ(IconWidth(first), 32);
+  EXPECT_EQ(IconWidth(firstSmall), 16);
+  // The streamer's tip (row 9, column 28 of the picture) at column 26 of the 32-pixel face.
+  EXPECT_EQ(Hex(IconPixel(first, 26, 9)), Hex(kRed));
 
   TheResourceState.LogoFrame = 0;
   ShowWindow(window, SW_SHOWMINNOACTIVE);
   DrainMessages();
   ASSERT_TRUE(IsIconic(window));
   HICON minimised = WindowIcon(window, ICON_BIG);
+  HICON minimisedSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(minimised, first);
+  ASSERT_NE(minimisedSmall, firstSmall);
   EXPECT_FALSE(IconExists(first));
-  EXPECT_EQ(Hex(IconPixel(minimised, 28, 9)), Hex(kBlue));
+  EXPECT_FALSE(IconExists(firstSmall));
+  EXPECT_EQ(Hex(IconPixel(minimised, 26, 9)), Hex(kBlue));
 
   TheResourceState.AlarmActive = 1;
+  TheResourceState.GdiPercent = 55;
   WindowMonitorView view(*window_);
   EXPECT_TRUE(view.IsMinimised());
   view.RepaintRect(IconStatusRect);
   HICON sampled = WindowIcon(window, ICON_BIG);
+  HICON sampledSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(sampled, minimised);
   EXPECT_FALSE(IconExists(minimised));
-  EXPECT_EQ(Hex(IconPixel(sampled, 18, 8)), Hex(kWhite));
+  EXPECT_FALSE(IconExists(minimisedSmall));
+  // The bell's outline pixel (its row 0, column 10) at (16, 8) of the 32-pixel face; the small face on green.
+  EXPECT_EQ(Hex(IconPixel(sampled, 16, 8)), Hex(kWhite));
+  EXPECT_EQ(Hex(IconPixel(sampledSmall, 0, 15)), Hex(kGreen));
   // Drawn as the taskbar draws it, the whole picture shows, not only the bell's square.
-  PixelCanvas shown(36, 36, kLightGrey);
-  ASSERT_TRUE(DrawIconEx(shown.dc(), 0, 0, sampled, 36, 36, 0, nullptr, DI_NORMAL));
+  PixelCanvas shown(32, 32, kLightGrey);
+  ASSERT_TRUE(DrawIconEx(shown.dc(), 0, 0, sampled, 32, 32, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(Hex(shown.At(0, 0)), Hex(kBlue)) << "the sky outside the bell";
-  EXPECT_EQ(Hex(shown.At(18, 8)), Hex(kWhite)) << "the bell";
+  EXPECT_EQ(Hex(shown.At(16, 8)), Hex(kWhite)) << "the bell";
 
   // A bar's repaint does not touch the icon.
   view.RepaintRect(BarRect(ResourceKind::Memory));
@@ -895,6 +925,125 @@ TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
   delete window_;
   window_ = nullptr;
   EXPECT_FALSE(IconExists(sampled));
+  EXPECT_FALSE(IconExists(sampledSmall));
+}
+
+// What a small face's figure reads, glyph by glyph from the left-most inked column of its rows; '?' for a cell
+// pattern that is no glyph. Every pixel of the figure's rows that is not ink must be the patch's colour.
+std::string ReadFigure(const PixelCanvas& face, const SmallFaceLayout& layout, int characters, COLORREF ink) {
+  const int rows = kGlyphRows * layout.glyphScaleY;
+  int left = face.width();
+  for (int y = layout.figureTop; y < layout.figureTop + rows; ++y) {
+    for (int x = 0; x < face.width(); ++x) {
+      if (face.At(x, y) == ink) left = std::min(left, x);
+    }
+  }
+  std::string read;
+  for (int i = 0; i < characters; ++i) {
+    const int glyphLeft = left + i * (kGlyphColumns * layout.glyphScaleX + layout.gap);
+    char found = '?';
+    for (char candidate : std::string("0123456789%")) {
+      const IconGlyph glyph = *GlyphOf(candidate);
+      bool same = true;
+      for (int row = 0; row < kGlyphRows && same; ++row) {
+        for (int column = 0; column < kGlyphColumns && same; ++column) {
+          // Every pixel of the cell, so that a glyph drawn at the wrong scale does not read.
+          for (int dy = 0; dy < layout.glyphScaleY && same; ++dy) {
+            for (int dx = 0; dx < layout.glyphScaleX && same; ++dx) {
+              const int x = glyphLeft + column * layout.glyphScaleX + dx;
+              const int y = layout.figureTop + row * layout.glyphScaleY + dy;
+              same = (face.At(x, y) == ink) == Inked(glyph, column, row);
+            }
+          }
+        }
+      }
+      if (same) found = candidate;
+    }
+    read += found;
+  }
+  return read;
+}
+
+// At 16 and 32 pixels the figure reads back from the pixels, glyph by glyph, in ink that stands out from its
+// resource's colour (white on red, blue and magenta), the patch behind it; 16 pixels leave out the "%".
+TEST_F(MonitorIconTest, SmallFacesShowTheFigureLegiblyOnItsColour) {
+  struct Case {
+    const char* name;
+    std::int16_t percents[kResourceKindCount];
+    const char* figure;
+    COLORREF patch;
+    COLORREF ink;
+  };
+  const Case cases[] = {
+      {"gdi wins the tie with user", {40, 55, 55, 0, 0}, "55", kGreen, kBlack},
+      {"all zero", {0, 0, 0, 0, 0}, "0", kWhite, kBlack},
+      {"user, one digit", {0, 0, 7, 0, 0}, "7", kBlue, kWhite},
+      {"menu highest", {10, 20, 30, 95, 90}, "95", kYellow, kBlack},
+      {"string full", {10, 20, 30, 40, 100}, "100", kMagenta, kWhite},
+      {"memory not clamped", {150, 20, 30, 0, 0}, "150", kRed, kWhite},
+  };
+  for (const Case& c : cases) {
+    for (int size : {16, 32}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << size << " pixels");
+      for (ResourceKind kind : kAllResourceKinds) {
+        PercentOf(TheResourceState, kind) = c.percents[static_cast<int>(kind)];
+      }
+      PixelCanvas canvas(size, size, RGB(1, 2, 3));
+      ScopedMemoryDC pictures(canvas.dc());
+      DrawLiveIconFace(canvas.dc(), pictures.get(), TheResourceState, size);
+      const std::string expected = size == 16 ? c.figure : std::string(c.figure) + "%";
+      const SmallFaceLayout layout = size == 16 ? Face16Layout(static_cast<int>(expected.size())) : Face32Layout();
+      EXPECT_EQ(ReadFigure(canvas, layout, static_cast<int>(expected.size()), c.ink), expected);
+      // The patch frames the figure on both sides and along the bottom row.
+      const int bottom = size - 1;
+      int patchLeft = 0;
+      while (patchLeft < size && canvas.At(patchLeft, bottom) != c.patch) ++patchLeft;
+      EXPECT_LT(patchLeft, size / 2) << "the patch along the bottom";
+      EXPECT_EQ(canvas.Count(RECT{0, 0, size, size}, RGB(1, 2, 3)), 0) << "every pixel drawn";
+      if (::testing::Test::HasFailure()) canvas.SavePng(size == 16 ? "face16.png" : "face32.png");
+    }
+  }
+}
+
+// The alarm shows at both sizes: the 32-pixel face's bell comes out white over the logo as in the 36-pixel
+// picture; the 16-pixel face marks it with a bell in the figure's ink above the figure, and over the shrunk logo
+// in white before the first discovery.
+TEST_F(MonitorIconTest, SmallFacesShowTheAlarm) {
+  TheResourceState.GdiPercent = 55;
+  for (Flag16 pending : {0, 1}) {
+    for (Flag16 alarm : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "alarm " << alarm << ", discovery pending " << pending);
+      TheResourceState.AlarmActive = alarm;
+      TheResourceState.DiscoveryPending = pending;
+      PixelCanvas big(32, 32);
+      PixelCanvas small(16, 16);
+      ScopedMemoryDC pictures(big.dc());
+      DrawLiveIconFace(big.dc(), pictures.get(), TheResourceState, 32);
+      DrawLiveIconFace(small.dc(), pictures.get(), TheResourceState, 16);
+      // The bell's outline pixel (row 0, column 10) and its left edge (row 5, column 0).
+      EXPECT_EQ(Hex(big.At(16, 8)), Hex(alarm ? kWhite : kBlue));
+      EXPECT_EQ(Hex(big.At(6, 13)), Hex(alarm ? kWhite : kRed));
+      // The bell mark's top (7, 0) and its rim (5, 3) to (9, 3): in the figure's ink on green, in white over the
+      // logo (which has no white of its own).
+      for (POINT p : {POINT{7, 0}, POINT{5, 3}, POINT{9, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "bell mark at (" << p.x << ", " << p.y << ")");
+        const COLORREF seen = small.At(p.x, p.y);
+        if (alarm) {
+          EXPECT_EQ(Hex(seen), Hex(pending ? kWhite : kBlack));
+        } else if (pending) {
+          EXPECT_NE(Hex(seen), Hex(kWhite));
+        } else {
+          EXPECT_EQ(Hex(seen), Hex(kGreen));
+        }
+      }
+      if (pending) {
+        // No figure before the discovery: the shrunk logo, its sky in the corner.
+        EXPECT_EQ(Hex(small.At(0, 0)), Hex(kBlue));
+        EXPECT_EQ(small.Count(RECT{0, 0, 16, 16}, kGreen), 0);
+        EXPECT_EQ(big.Count(RECT{0, 0, 32, 32}, kGreen), 0);
+      }
+    }
+  }
 }
 
 // ---- drawing objects ----------------------------------------------------------------------------------------
