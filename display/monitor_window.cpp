@@ -168,7 +168,7 @@ void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const Monito
   DrawUnitMark(dc, state);
 }
 
-void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
+void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state) {
   {
     ScopedSelect logo(pictures, state.LogoFrame != 0 ? LogoBitmap1 : LogoBitmap2);
     BitBlt(dc, 0, 0, 36, 36, pictures, 0, 0, SRCCOPY);
@@ -178,6 +178,10 @@ void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
     ScopedSelect bell(pictures, BellBitmap);
     BitBlt(dc, 8, 8, 12, 12, pictures, 0, 0, MERGEPAINT);
   }
+}
+
+void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
+  DrawIconPoseAndBell(dc, pictures, state);
   // No figure until the first discovery has run.
   if (state.DiscoveryPending != 0) return;
   const IconFigure figure = HighestPercentage(state);

@@ -76,15 +76,12 @@ SmallFaceLayout Face16Layout(int characters) {
 SmallFaceLayout Face32Layout() { return {2, 2, 1, 21}; }
 
 void DrawIconFace32(HDC dc, HDC pictures, const ResourceState& state) {
-  {
-    ScopedSelect logo(pictures, PosePicture(state));
-    BitBlt(dc, 0, 0, 32, 32, pictures, 2, 0, SRCCOPY);
-  }
-  if (state.AlarmActive != 0) {
-    // As in the 36-pixel picture: destination OR NOT source, the black outline comes out white.
-    ScopedSelect bell(pictures, BellBitmap);
-    BitBlt(dc, 6, 8, 12, 12, pictures, 0, 0, MERGEPAINT);
-  }
+  // The 36-pixel picture two columns to the left, so that the streamer's tip stays inside.
+  POINT origin{};
+  GetViewportOrgEx(dc, &origin);
+  SetViewportOrgEx(dc, origin.x - 2, origin.y, nullptr);
+  DrawIconPoseAndBell(dc, pictures, state);
+  SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
   if (state.DiscoveryPending != 0) return;
   const IconFigure figure = HighestPercentage(state);
   const std::string text = FigureText(figure.percent, true);

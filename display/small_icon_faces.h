@@ -16,9 +16,9 @@ struct SmallFaceLayout {
   int figureTop;
 };
 
-// The 32-pixel face: the logo in its pose with the first pixel column and row cut to keep the streamer's tip, the
-// white bell over it while an alarm stands, and once the discovery has run the figure with "%" in 6 x 10 digits
-// on a patch of its resource's colour along the bottom.
+// The 32-pixel face: the 36-pixel picture's logo in its pose and its white bell while an alarm stands, two
+// columns to the left (the columns cut are sky, and the tip of the pole's cap), and once the discovery has run
+// the figure with "%" in 6 x 10 digits on a patch of its resource's colour along the bottom.
 void DrawIconFace32(HDC dc, HDC pictures, const ResourceState& state);
 
 // The 16-pixel face: once the discovery has run, the figure without "%" in digits 10 high over the whole face in
