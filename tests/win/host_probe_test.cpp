@@ -61,6 +61,7 @@ TEST(HostProbe, ReportsAVersionOtherThan310SoTheProgramTakesThe30Path) {
   state.IsWin31 = 1;
   DetectWindowsVersion(state, probe);
   EXPECT_EQ(state.IsWin31, 0);
+  EXPECT_EQ(state.IsModernHost, 1);
 }
 
 TEST(HostProbe, DiscoveryGivesTheHostsMemorySizes) {
