@@ -2,7 +2,7 @@
 // icon, since the platform never asks a minimised window to paint.
 #include "display/live_icon.h"
 
-#include <vector>
+#include <algorithm>
 
 #include "display/small_icon_faces.h"
 #include "framework/gdi_scoped.h"
@@ -30,10 +30,14 @@ HBITMAP CreateIconPicture(HDC compatibleWith, int size) {
   return CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-// An all-clear AND mask: every pixel of the picture is shown. Rows of a monochrome bitmap are word-aligned.
+// The largest icon drawn: the platform's icon sizes stay far below it.
+constexpr int kLargestIcon = 256;
+
+// An all-clear AND mask: every pixel of the picture is shown. Rows of a monochrome bitmap are word-aligned; the
+// clear bits are kept once rather than made for every icon.
 HBITMAP CreateOpaqueMask(int size) {
-  const std::vector<BYTE> clear(static_cast<std::size_t>((size + 15) / 16 * 2 * size), 0);
-  return CreateBitmap(size, size, 1, 1, clear.data());
+  static const BYTE kClear[(kLargestIcon + 15) / 16 * 2 * kLargestIcon] = {};
+  return CreateBitmap(size, size, 1, 1, kClear);
 }
 
 void Replace(HICON& current, HICON icon) {
@@ -44,6 +48,7 @@ void Replace(HICON& current, HICON icon) {
 }  // namespace
 
 HICON MakeLiveIcon(const ResourceState& state, int size) {
+  size = std::clamp(size, 1, kLargestIcon);
   HDC screen = GetDC(nullptr);
   ScopedMemoryDC target(screen);
   ScopedMemoryDC pictures(screen);
