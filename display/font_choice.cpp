@@ -15,6 +15,8 @@ constexpr FontRequest kRequests[] = {
     {10, 8, kModernFixedPitch, L"System"},
     // A raster face of 8 x 15 cells, under Wine and on Windows.
     {10, 8, kModernFixedPitch, L"Fixedsys"},
+    // Should it be missing: the raster Courier, which gives 8 x 13 cells for this request.
+    {10, 8, kModernFixedPitch, L"Courier"},
 };
 
 bool Fits(const TextMeasure& sizeOf, std::wstring_view text) {

@@ -21,7 +21,7 @@ struct FontRequest {
 };
 
 // The faces tried in order. The first is the one the program asks for (the system font, 10 high, 8 wide, modern
-// family, fixed pitch); where the system gives a wider face for it, the fixed 8-pixel faces follow.
+// family, fixed pitch); where the system gives a wider face for it, fixed 8-pixel faces follow.
 std::span<const FontRequest> DisplayFontRequests();
 
 // The size of a text in a face, in pixels.

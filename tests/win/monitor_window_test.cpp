@@ -464,8 +464,8 @@ TEST_F(MonitorWindowTest, TextsAreWrittenInTheWindowsFontAtTheirPoints) {
 }
 
 // The font every text of the window is written in: asked for as the system font, 10 high, 8 wide, modern
-// family, fixed pitch; kept when each of its texts measures 8 pixels a character, else the same request for the
-// fixed 8-pixel face. What is chosen writes 8 pixels a character (under Wine the system face is proportional).
+// family, fixed pitch; kept when each of its texts measures 8 pixels a character, else a fixed 8-pixel face
+// (Fixedsys under Wine, where the system face is proportional). What is chosen writes 8 pixels a character.
 TEST_F(MonitorWindowTest, DisplayFontIsTheAskedFontOrAFixedEightPixelFace) {
   Build(Version::Win30);
   LOGFONTW asked{};
@@ -495,7 +495,11 @@ TEST_F(MonitorWindowTest, DisplayFontIsTheAskedFontOrAFixedEightPixelFace) {
     GetTextExtentPoint32W(canvas.dc(), L"String Heap", 11, &label);
   }
   std::printf("the system face writes \"String Heap\" %ld pixels wide\n", static_cast<long>(label.cx));
-  EXPECT_STREQ(asked.lfFaceName, label.cx <= 88 ? L"System" : L"Fixedsys");
+  if (label.cx <= 88) {
+    EXPECT_STREQ(asked.lfFaceName, L"System");
+  } else {
+    EXPECT_STRNE(asked.lfFaceName, L"System") << "a fixed 8-pixel face instead";
+  }
 
   ScopedSelect select(canvas.dc(), DisplayFont);
   TEXTMETRICW metrics{};
