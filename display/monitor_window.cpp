@@ -14,6 +14,7 @@
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
 #include "display/readouts_win.h"
+#include "display/row_tooltips_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -194,6 +195,7 @@ void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
 TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProbe& probe)
     : TWindow(parent, title) {
   DetectWindowsVersion(TheResourceState, probe);
+  DescribeRowsFrom(probe);
   LoadSettings(TheMonitorSettings, SettingsFilePath());
   TheResourceState.FreeMemoryKB = ReadFreeMemoryKB(probe);
   const bool isWin31 = TheResourceState.IsWin31 != 0;
@@ -260,6 +262,7 @@ void TMonitorWindow::SetupWindow() {
   SizeWindowForClient(HWindow, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIcon(HWindow);
+  AttachRowTooltips(HWindow);
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {

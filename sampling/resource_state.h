@@ -75,8 +75,6 @@ struct ResourceState {
   std::uint16_t LogoFrame = 0;
   Flag16 ForceSample = 0;
   Flag16 DiscoveryPending = 0;
-  // Unused: keeps the record free of padding, so that two states can be compared byte for byte.
-  std::uint16_t Reserved = 0;
   std::uint32_t LastSampleTick = 0;
   std::uint32_t LastRaiseTick = 0;
 };
