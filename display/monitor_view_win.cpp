@@ -3,9 +3,9 @@
 
 #include <string>
 
-#include "display/led_counter.h"
 #include "display/live_icon.h"
 #include "display/main_window_state.h"
+#include "display/readouts_win.h"
 #include "framework/application.h"
 #include "sampling/sampling_cycle.h"
 
@@ -37,10 +37,7 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   if (area == IconStatusRect) RefreshLiveIcon(window);
 }
 
-void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
-  TLedCounter* counter = ResourceCounters[static_cast<int>(kind)];
-  if (counter) counter->SetValue(amount);
-}
+void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) { ShowReadout(kind, amount); }
 
 void WindowMonitorView::Beep() { MessageBeep(0); }
 

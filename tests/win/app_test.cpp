@@ -162,7 +162,7 @@ struct StartupCase {
   int startIconic;
   int floatOnTop;
   int ledCounters;
-  int windowHeight;
+  int clientHeight;
   bool topmost;
 };
 
@@ -183,10 +183,10 @@ int CountButtons(HWND mainWindow) {
   return buttons;
 }
 
-int WindowHeight(HWND window) {
-  RECT frame{};
-  GetWindowRect(window, &frame);
-  return frame.bottom - frame.top;
+int ClientHeight(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return client.bottom;
 }
 
 class ProgramStartupTest : public ProgramTest, public ::testing::WithParamInterface<StartupCase> {};
@@ -203,7 +203,7 @@ TEST_P(ProgramStartupTest, ShowsTheMainWindowAsTheSettingsAndTheVersionSayAndEnd
   EXPECT_EQ(CountButtons(window), 5);
   // Wine gives another process's minimised window no restored placement: the height is checked while shown.
   if (!c.startIconic) {
-    EXPECT_EQ(WindowHeight(window), c.windowHeight);
+    EXPECT_EQ(ClientHeight(window), c.clientHeight);
   }
   EXPECT_EQ(Eventually([&] { return (IsIconic(window) != FALSE) == (c.startIconic != 0); }), true)
       << "IsIconic is " << IsIconic(window);
@@ -213,9 +213,9 @@ TEST_P(ProgramStartupTest, ShowsTheMainWindowAsTheSettingsAndTheVersionSayAndEnd
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramStartupTest,
-    ::testing::Values(StartupCase{"Win31FloatOnTop", kWin31Scenario, 0, 1, 5, 350, true},
-                      StartupCase{"Win31NotFloatingStartIconic", kWin31Scenario, 1, 0, 5, 350, false},
-                      StartupCase{"Win30FloatOnTopIsNoTopmostState", kWin30Scenario, 0, 1, 3, 250, false}),
+    ::testing::Values(StartupCase{"Win31FloatOnTop", kWin31Scenario, 0, 1, 5, 329, true},
+                      StartupCase{"Win31NotFloatingStartIconic", kWin31Scenario, 1, 0, 5, 329, false},
+                      StartupCase{"Win30FloatOnTopIsNoTopmostState", kWin30Scenario, 0, 1, 3, 229, false}),
     [](const ::testing::TestParamInfo<StartupCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirstCopyAlone) {
