@@ -61,7 +61,7 @@ display_answers() {
 }
 
 check_display() {
-  if [ "$use_xvfb" -eq 1 ]; then return; fi
+  if [ "$use_xvfb" -eq 1 ] || [ "$on_linux" -eq 0 ]; then return; fi
   if [ -z "${DISPLAY:-}" ]; then
     echo "run: no X display (DISPLAY is not set). Start the monitor from a desktop session, or run" >&2
     echo "     scripts/run.sh --xvfb to show it on a private Xvfb display (add --screenshot FILE to see it)." >&2
@@ -75,6 +75,8 @@ check_display() {
   fi
 }
 
+on_linux=0
+[ "$(uname -s)" != "Linux" ] || on_linux=1
 check_display
 build_dir=${GALEMETR_BUILD_DIR:-}
 [ -z "$build_dir" ] || build=0
@@ -89,7 +91,7 @@ snapshot_exe=$build_dir/bin/window_snapshot.exe
 [ -f "$exe" ] || fail "$exe is not built (run scripts/build.sh program)"
 say "$exe"
 
-if [ "$(uname -s)" != "Linux" ]; then exec "$exe"; fi
+if [ "$on_linux" -eq 0 ]; then exec "$exe"; fi
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEPREFIX=${WINEPREFIX:-$HOME/.wine}
