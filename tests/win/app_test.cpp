@@ -232,7 +232,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
   const auto stamp = std::filesystem::last_write_time(ini_) - std::chrono::hours(24);
   std::filesystem::last_write_time(ini_, stamp);
 
-  RunningProgram second(Exe(), Environment(scenario));
+  RunningProgram second(Exe(), Environment(scenario), errors_);
   ASSERT_TRUE(second.started());
   HWND box = second.WaitForWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "the second copy showed no message";
@@ -242,6 +242,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
       << "the second copy made a main window";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(second.WaitForEnd(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors_), std::optional<std::string>("galemetr: Error: Gustvane GVT Already Active\n"));
 
   EXPECT_EQ(ReadFileBytes(ini_), edited);
   EXPECT_EQ(std::filesystem::last_write_time(ini_), stamp);
