@@ -194,16 +194,24 @@ settings_file() {
     echo "$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/GaleMetr/GUSTVANE.INI"
   fi
 }
+# A settings file's lines as UTF-8 without a byte order mark or CRs (the program also reads UTF-16 LE files).
+settings_text() {
+  if [ "$(head -c 2 "$1" | od -An -tx1 | tr -d ' ')" = fffe ]; then
+    iconv -f UTF-16 -t UTF-8 "$1"
+  else
+    sed '1s/^\xEF\xBB\xBF//' "$1"
+  fi | tr -d '\r'
+}
 # The [GaleMetr] section's Start Iconic as a digit string; empty when the file or the key is missing.
 start_iconic_in() {
   [ -f "$1" ] || return 0
-  tr -d '\r' <"$1" | awk -F= 'tolower($0) ~ /^\[/ { inside = (tolower($0) ~ /^\[galemetr\]/); next }
+  settings_text "$1" | awk -F= 'tolower($0) ~ /^\[/ { inside = (tolower($0) ~ /^\[galemetr\]/); next }
     inside && tolower($1) ~ /^start iconic[ \t]*$/ { sub(/^[ \t]*/, "", $2); print $2 + 0; exit }'
 }
-# A copy of the file with Start Iconic=0 in its [GaleMetr] section, every other line as it is.
+# A copy of the file with Start Iconic=0 in its [GaleMetr] section, every other line as it is (in UTF-8).
 copy_restored() {
   if [ ! -f "$1" ]; then printf '[GaleMetr]\r\nStart Iconic=0\r\n'; return; fi
-  tr -d '\r' <"$1" | awk '
+  settings_text "$1" | awk '
     /^\[/ { if (inside && !done) { print "Start Iconic=0"; done = 1 }
             inside = (tolower($0) ~ /^\[galemetr\]/); print; next }
     inside && tolower($0) ~ /^start iconic[ \t]*=/ { if (!done) print "Start Iconic=0"; done = 1; next }
