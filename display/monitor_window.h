@@ -43,6 +43,8 @@ class TMonitorWindow : public TWindow {
 
   void WMSize(TMessage& message);
   void WMDestroy(TMessage& message);
+  // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
+  void WMNotify(TMessage& message);
   void TakeFirstFocus();
   void RefreshReadouts();
 
@@ -55,12 +57,16 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+      {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
   };
 };
 
 // The window's face: outer frame, the rows' bar frames, bars and bells, then the texts. Percentages above 100
 // are stored back into the state as 100. `pictures` is a memory device context to copy the bell from.
 void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings);
+
+// The icon's first two steps: the 36 x 36 logo in its pose, and the white bell over it while an alarm stands.
+void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state);
 
 // The 36 x 36 icon: the logo in its pose, the bell while an alarm stands, and the highest percentage on its
 // resource's colour once the discovery has run. Draws in the device context's own font.
