@@ -50,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string text = before;
   WriteProfileString(text, section, key, std::to_string(value));
   FUZZ_CHECK(ReadProfileInt(text, section, key, kAbsent) == value, "the written value reads back");
-  FUZZ_CHECK(ReplacedPart(before, text).find('\n') == std::string_view::npos,
+  FUZZ_CHECK(ReplacedPart(before, text).find_first_of("\r\n") == std::string_view::npos,
              "a write changes one line's text at most; no other line and no line end goes");
 
   // Every other key of every section reads as it did.

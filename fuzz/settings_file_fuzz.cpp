@@ -18,6 +18,7 @@
 #include "fuzz/fuzz_check.h"
 #include "settings/monitor_settings.h"
 #include "settings/settings_file.h"
+#include "settings/settings_file_encoding.h"
 
 namespace {
 
@@ -28,16 +29,20 @@ constexpr std::array<std::string_view, 10> kTenKeys = {
     "Alarm Enabled",    "Start Iconic",      "Float on Top",      "Wave Logo",         "Test Seconds",
     "Global Memory Alarm", "User Heap Alarm %", "GDI Heap Alarm %", "Menu Heap Alarm %", "String Heap Alarm %"};
 
-// The text's lines, each with its line feed; the last one may lack it.
+// The text's lines, each with its line end (CR LF, LF or CR alone); the last one may lack it.
 std::vector<std::string_view> SplitLines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
-    const std::size_t end = std::min(text.find('\n'), text.size() - 1) + 1;
+    std::size_t end = std::min(text.find_first_of("\r\n"), text.size() - 1) + 1;
+    if (text[end - 1] == '\r' && end < text.size() && text[end] == '\n') ++end;
     lines.push_back(text.substr(0, end));
     text.remove_prefix(end);
   }
   return lines;
 }
+
+// A line without its line end.
+std::string_view ContentOf(std::string_view line) { return line.substr(0, line.find_first_of("\r\n")); }
 
 std::string_view TrimBlanks(std::string_view text) {
   const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; };
@@ -62,18 +67,18 @@ bool IsTenKeysLine(std::string_view content) {
   return false;
 }
 
-// Every line of `before` but the ten keys' lines is in `after`, in order and byte for byte; only a last line
-// without a line end may have gained one.
+// Every line of `before` but the ten keys' lines is in `after`, in order and unchanged; only a last line without
+// a line end may have gained one.
 bool KeepsEveryOtherLine(std::string_view before, std::string_view after) {
   const std::vector<std::string_view> kept = SplitLines(after);
   const auto same = [](std::string_view original, std::string_view now) {
     if (now == original) return true;
     const std::string_view gained = now.starts_with(original) ? now.substr(original.size()) : std::string_view();
-    return !original.ends_with('\n') && (gained == "\n" || gained == "\r\n");
+    return ContentOf(original) == original && (gained == "\n" || gained == "\r\n" || gained == "\r");
   };
   std::size_t next = 0;
   for (const std::string_view line : SplitLines(before)) {
-    if (IsTenKeysLine(line.substr(0, line.find('\n')))) continue;
+    if (IsTenKeysLine(ContentOf(line))) continue;
     while (next < kept.size() && !same(line, kept[next])) ++next;
     if (next == kept.size()) return false;
     ++next;
@@ -124,7 +129,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   MonitorSettings first;
   galemetr::LoadSettings(first, file);
   const std::string saved = galemetr::ReadWholeFile(file).value_or(std::string());
-  FUZZ_CHECK(KeepsEveryOtherLine(before, saved), "every line but the ten keys' lines is kept byte for byte");
+  // Lines are those of the text the file holds: in a UTF-16 file, of its characters, not of its bytes.
+  const galemetr::SettingsText was = galemetr::DecodeSettingsFile(before);
+  const galemetr::SettingsText is = galemetr::DecodeSettingsFile(saved);
+  FUZZ_CHECK(is.encoding == was.encoding && is.oddLastByte == was.oddLastByte, "the file keeps its encoding");
+  FUZZ_CHECK(KeepsEveryOtherLine(was.text, is.text), "every line but the ten keys' lines is kept as it was");
 
   // A value of 32768 or more was read as a negative number and is written as one, which reads back as 0.
   if (!AllFromZeroUp(first)) return 0;

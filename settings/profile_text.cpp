@@ -169,6 +169,8 @@ void WriteProfileString(std::string& text, std::string_view section, std::string
   }
   if (!entry.sectionFound) added.append(1, '[').append(section).append(1, ']').append(lineEnd);
   added.append(KeyLineText(key, value)).append(lineEnd);
+  // A lone CR before a blank LF line would join its LF into one line end, and the blank line would be lost.
+  if (added.back() == '\r' && after.end < text.size() && text[after.end] == '\n') added.push_back('\n');
   text.insert(after.end, added);
 }
 

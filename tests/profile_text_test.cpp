@@ -92,6 +92,8 @@ TEST(WriteProfileString, ReplacesInPlaceOrAppendsAndKeepsEveryOtherByte) {
       {"CR file's key replaced in place", "[GaleMetr]\rC=1\rD=2\r", "[GaleMetr]\rC=3\rD=2\r"},
       {"CR file's last line gets a CR before an append", "[GaleMetr]\rA=1", "[GaleMetr]\rA=1\rC=3\r"},
       {"the first line end decides", "[GaleMetr]\nA=1\r\n", "[GaleMetr]\nA=1\r\nC=3\n"},
+      {"a CR line appended before a blank LF line keeps it", "[GaleMetr]\rA=1\n\n[Other]\n",
+       "[GaleMetr]\rA=1\nC=3\r\n\n[Other]\n"},
       {"text without line ends uses CR LF", "; just a comment", "; just a comment\r\n[GaleMetr]\r\nC=3\r\n"},
       {"header without line end", "[GaleMetr]", "[GaleMetr]\r\nC=3\r\n"},
       {"last line gets its line end before an append", "[GaleMetr]\nA=1", "[GaleMetr]\nA=1\nC=3\n"},
