@@ -627,8 +627,7 @@ TEST_F(SamplingCycleTest, TheHeapSearchMessageIsShownOnceBeforeTheFirstSample) {
 
 // --- A call with nothing due ---------------------------------------------------------------------------------------
 
-static_assert(std::has_unique_object_representations_v<ResourceState>,
-              "compared byte for byte below: no padding may hide a difference");
+static_assert(std::is_trivially_copyable_v<ResourceState>, "copied and compared byte for byte below");
 
 struct IdleCase {
   const char* name;
@@ -647,7 +646,9 @@ TEST_P(NothingDue, ReadsTheTickAndChangesNothing) {
   settings.FloatOnTop = c.floatOnTop;
   StartSampling(c.machine);
   if (c.historyOpen) openHistoryWindow = &historyWindow;
-  const ResourceState stateBefore = state;
+  // Copied byte for byte, padding included, so that only a changed field can make the comparison fail.
+  ResourceState stateBefore;
+  std::memcpy(&stateBefore, &state, sizeof state);
   const ResourceHistory historyBefore = history;
   fake.StartCallLog();
 
