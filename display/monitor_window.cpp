@@ -14,6 +14,7 @@
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
+#include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
@@ -231,8 +232,8 @@ void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
 
 void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
   ScopedMemoryDC pictures(dc);
-  // On Windows 3.1 floating is the platform's topmost state; the 3.0 path raises the window at every paint.
-  if (TheMonitorSettings.FloatOnTop != 0 && TheResourceState.IsWin31 == 0) {
+  // Floating is mostly the platform's topmost state; a described 3.0 machine raises the window at every paint.
+  if (RaisesItselfWhileFloating(TheResourceState, TheMonitorSettings)) {
     SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (IsIconic(HWindow)) {
