@@ -4,7 +4,7 @@
 #include <string>
 
 #include "display/led_counter.h"
-#include "display/live_icon.h"
+#include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "framework/application.h"
 #include "sampling/sampling_cycle.h"
@@ -34,7 +34,7 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   if (!window) return;
   const RECT rect{area.left, area.top, area.right, area.bottom};
   InvalidateRect(window, &rect, TRUE);
-  if (area == IconStatusRect) RefreshLiveIcon(window);
+  if (area == IconStatusRect) RefreshLiveIconWhenChanged(window);
 }
 
 void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {

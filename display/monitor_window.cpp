@@ -7,6 +7,7 @@
 
 #include "display/led_counter.h"
 #include "display/live_icon.h"
+#include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
@@ -248,7 +249,7 @@ void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
 void TMonitorWindow::SetupWindow() {
   TWindow::SetupWindow();
   // The taskbar shows the logo from the start, not the system's default icon.
-  RefreshLiveIcon(HWindow);
+  RefreshLiveIconWhenChanged(HWindow);
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {
@@ -257,7 +258,7 @@ bool TMonitorWindow::Respond(TMessage& message) {
 
 // The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.
 void TMonitorWindow::WMSize(TMessage& message) {
-  if (message.WParam == SIZE_MINIMIZED) RefreshLiveIcon(HWindow);
+  if (message.WParam == SIZE_MINIMIZED) RefreshLiveIconWhenChanged(HWindow);
   DefWndProc(message);
 }
 
