@@ -32,9 +32,13 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   HWND window = Window();
   // Without a window, a null handle would invalidate every window of the desktop.
   if (!window) return;
+  // Asked for while minimised only, when the platform never paints the client: the live icon shows it.
+  if (area == IconStatusRect) {
+    RefreshLiveIconWhenChanged(window);
+    return;
+  }
   const RECT rect{area.left, area.top, area.right, area.bottom};
   InvalidateRect(window, &rect, TRUE);
-  if (area == IconStatusRect) RefreshLiveIconWhenChanged(window);
 }
 
 void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {

@@ -58,15 +58,19 @@ RowSet RowsToRefresh(const ResourceState& state, Flag16 gdiMeasuredBefore, Flag1
   return rows;
 }
 
-// On the machine the program runs on a bar whose picture stays as it is is left alone: repainting it would
-// cost and show nothing. A described machine repaints every bar it refreshes, as the program always did.
+// On the machine the program runs on a bar whose picture stays as it is is left alone, and while the window is
+// minimised no bar is asked for: the restore repaints the whole window from the latest figures. Either repaint
+// would cost and show nothing. A described machine repaints every bar it refreshes, as the program always did.
 void RequestBarRepaints(const SamplingCycle& cycle, const RowSet& rows) {
+  const bool onTheHost = cycle.State.IsModernHost != 0;
+  const bool hidden = onTheHost && cycle.View.IsMinimised();
   for (ResourceKind kind : kAllResourceKinds) {
     if (!rows[static_cast<int>(kind)]) continue;
     const BarFace face = BarFaceOf(kind, cycle.State, cycle.Settings);
     std::optional<BarFace>& requested = cycle.RequestedBars[static_cast<int>(kind)];
-    if (cycle.State.IsModernHost != 0 && requested == face) continue;
+    const bool unchanged = requested == face;
     requested = face;
+    if (onTheHost && (unchanged || hidden)) continue;
     cycle.View.RepaintRect(BarRect(kind));
   }
 }

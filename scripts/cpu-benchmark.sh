@@ -56,16 +56,17 @@ is_running() {
   return 1
 }
 
-# "pid ticks" for each process, ticks being utime + stime; a process that has gone is left out.
+# "pid ticks name" for each process, ticks being utime + stime; a process that has gone is left out.
 process_ticks() {
-  local pid
+  local pid name
   local -a fields
   for pid in "$@"; do
     # The fields after the command name, which may hold blanks, start after its closing parenthesis; utime
     # and stime are the 14th and 15th fields of the whole line.
     read -r -a fields < <({ sed 's/.*) //' "/proc/$pid/stat"; } 2>/dev/null) || continue
     [ "${#fields[@]}" -gt 12 ] || continue
-    echo "$pid $((fields[11] + fields[12]))"
+    name=$(tr -d ' ' <"/proc/$pid/comm" 2>/dev/null) || name=gone
+    echo "$pid $((fields[11] + fields[12])) ${name:-unnamed}"
   done
 }
 
@@ -94,8 +95,11 @@ measure_row() {
   process_ticks $(prefix_processes "$prefix") >"$session/before"
   sleep "$seconds"
   process_ticks $(prefix_processes "$prefix") >"$session/after"
-  # A process that started during the measurement counts from 0.
-  awk 'NR == FNR { before[$1] = $2; next } { total += $2 - ($1 in before ? before[$1] : 0) } END { print total + 0 }' \
+  # A process that started during the measurement counts from 0. The result: the total, then each process
+  # name with what processes of that name used.
+  awk 'NR == FNR { before[$1] = $2; next }
+       { used = $2 - ($1 in before ? before[$1] : 0); total += used; byName[$3] += used }
+       END { printf "%d", total; for (n in byName) if (byName[n] > 0) printf " %s=%d", n, byName[n]; print "" }' \
     "$session/before" "$session/after" >"$session/result"
   if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
     echo "cpu-benchmark: row $name wrote no settings file" >&2
@@ -115,20 +119,27 @@ for row in "${rows[@]}"; do
 done
 wait
 
-floor_ticks=$(cat "$work/floor/result")
-printf '%-10s %-50s %16s %14s\n' row state "CPU s per minute" "ratio to floor"
+floor_ticks=$(cut -d' ' -f1 "$work/floor/result")
+printf '%-10s %-50s %16s %14s  %s\n' row state "CPU s per minute" "ratio to floor" "by process (CPU s per minute)"
 for row in "${rows[@]}"; do
   IFS='|' read -r name _ _ state <<<"$row"
-  ticks=$(cat "$work/$name/result")
+  read -r ticks parts <"$work/$name/result"
   if [ "$ticks" = fail ]; then
     printf '%-10s %-50s %16s %14s\n' "$name" "$state" failed -
     continue
   fi
-  awk -v n="$name" -v s="$state" -v t="$ticks" -v f="$floor_ticks" -v hz="$ticks_per_second" -v secs="$seconds" '
+  awk -v n="$name" -v s="$state" -v t="$ticks" -v f="$floor_ticks" -v hz="$ticks_per_second" -v secs="$seconds" \
+    -v parts="${parts:-}" '
     BEGIN {
-      perMinute = t / hz * 60 / secs
+      scale = 60 / hz / secs
       ratio = (f > 0 && f != "fail") ? sprintf("%.2f", t / f) : "-"
-      printf "%-10s %-50s %16.3f %14s\n", n, s, perMinute, ratio
+      split(parts, list, " ")
+      detail = ""
+      for (i = 1; i in list; ++i) {
+        split(list[i], pair, "=")
+        detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] * scale)
+      }
+      printf "%-10s %-50s %16.3f %14s  %s\n", n, s, t * scale, ratio, detail
     }'
 done
 echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, narrows the ratios)"

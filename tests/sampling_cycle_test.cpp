@@ -473,8 +473,9 @@ TEST_F(SamplingCycleTest, AHeapNoLongerMeasuredLosesItsFigures) {
   EXPECT_EQ(Only(events, "RepaintRect"), (Events{kMemoryBar, kUserBar})) << "refreshed once, not again";
 }
 
-// On the machine the program runs on a sample asks for a bar only when what it shows changed: the percentage
-// as the bar draws it, the bell, whether it is drawn. A described machine asks for every bar (see above).
+// On the machine the program runs on a sample asks for a bar only when what it shows changed (the percentage
+// as the bar draws it, the bell, whether it is drawn) and not while minimised, since the restore repaints the
+// whole window. A described machine asks for every bar (see above).
 TEST_F(SamplingCycleTest, OnTheHostABarIsRepaintedOnlyWhenWhatItShowsChanged) {
   FakeMachine machine = MakeMachine(Machine::Win30);  // memory 50 %, GDI 55 %, USER 75 %
   const FakeStep first = machine.timeline[0];
@@ -484,33 +485,41 @@ TEST_F(SamplingCycleTest, OnTheHostABarIsRepaintedOnlyWhenWhatItShowsChanged) {
   gdiStill.gdi = HeapSpaces{29900, 0};  // still 55 %, 100 bytes fewer
   FakeStep gdiLost = memoryRose;
   gdiLost.gdi.reset();
-  machine.timeline = {first, first, memoryRose, gdiStill, gdiStill, gdiLost};
+  FakeStep memoryFell = gdiLost;
+  memoryFell.freeBytes = 9000u << 10;  // 44 %
+  machine.timeline = {first, first, memoryRose, gdiStill, gdiStill, gdiLost, memoryFell, memoryFell, first};
   Start(std::move(machine), 10000);
   state.IsModernHost = 1;
 
   struct Step {
     const char* name;
     std::int16_t gdiHeapAlarm;
+    bool minimised;
     Events bars;
   };
+  const std::string icon = "RepaintRect(8,8,36,36)";
   const Step steps[] = {
-      {"the first sample: every bar", 100, {kMemoryBar, kGdiBar, kUserBar}},
-      {"the same figures: none", 100, {}},
-      {"memory rose: its bar only", 100, {kMemoryBar}},
-      {"fewer GDI bytes, the same percentage: none", 100, {}},
-      {"the GDI threshold lowered below its figure: the bell comes", 50, {kGdiBar}},
-      {"GDI no longer measured: its bar goes", 50, {kGdiBar}},
+      {"the first sample: every bar", 100, false, {kMemoryBar, kGdiBar, kUserBar}},
+      {"the same figures: none", 100, false, {}},
+      {"memory rose: its bar only", 100, false, {kMemoryBar}},
+      {"fewer GDI bytes, the same percentage: none", 100, false, {}},
+      {"the GDI threshold lowered below its figure: the bell comes", 50, false, {kGdiBar}},
+      {"GDI no longer measured: its bar goes", 50, false, {kGdiBar}},
+      {"minimised, memory fell: only the icon", 50, true, {icon + " LogoFrame=0"}},
+      {"restored with the figures of the minimised sample: none", 50, false, {}},
+      {"the first figures again: the memory and GDI bars", 50, false, {kMemoryBar, kGdiBar}},
   };
   std::uint32_t tick = 10000;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
     events.clear();
     settings.GdiHeapAlarm = step.gdiHeapAlarm;
+    view.minimised = step.minimised;
     CallAt(tick);
     tick += 2001;
     EXPECT_EQ(Only(events, "RepaintRect"), step.bars);
   }
-  EXPECT_EQ(history.WriteIndex, 6);
+  EXPECT_EQ(history.WriteIndex, 9);
 }
 
 // --- Order, alarm and icon --------------------------------------------------------------------------------------
@@ -811,8 +820,9 @@ class QuietHistoryWindow final : public HistoryRepaintSink {
 };
 
 TEST(SamplingCycleAllocation, ASampleAndAnIdleCallAllocateNothing) {
-  for (Machine kind : {Machine::Win31WithHeaps, Machine::Win30}) {
-    SCOPED_TRACE(static_cast<int>(kind));
+  for (const auto& [kind, modernHost] : {std::pair{Machine::Win31WithHeaps, Flag16{0}},
+                                        std::pair{Machine::Win30, Flag16{0}}, std::pair{Machine::Win30, Flag16{1}}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << (modernHost ? " on the host" : ""));
     FakeProbe probe(MakeMachine(kind));  // its call log stays off
     ResourceState state;
     MonitorSettings settings;
@@ -828,6 +838,7 @@ TEST(SamplingCycleAllocation, ASampleAndAnIdleCallAllocateNothing) {
     HistoryRepaintSink* openHistoryWindow = &window;
     const SamplingCycle cycle{state, settings, history, probe, view, entry, openHistoryWindow};
     DetectWindowsVersion(state, probe);
+    state.IsModernHost = modernHost;
     state.DiscoveryPending = 1;
     state.ForceSample = 1;
     probe.SetTickCount(10000);

@@ -143,6 +143,95 @@ TEST_F(MonitorAppTest, AMainWindowThatCannotBeMadeGivesStatusMinus3AfterTheFrame
   EXPECT_EQ(static_cast<DWORD>(static_cast<int>(app.Status)), 0xFFFFFFFDu);
 }
 
+// The application on the machine it runs on, taking the Windows 3.0 path as it does on Windows 10 and Wine; its
+// figures come from the scenario.
+class TAppOnTheHostsWindows30Path : public TMonitorApp {
+ public:
+  using TMonitorApp::TMonitorApp;
+  void InitMainWindow() override {
+    TMonitorApp::InitMainWindow();
+    TheResourceState.IsModernHost = 1;
+  }
+};
+
+// Counts the raises asked of a window: SetWindowPos to the top, in place, without activating it.
+class RaiseCounter {
+ public:
+  explicit RaiseCounter(HWND window) : window_(window) {
+    active_ = this;
+    previous_ = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RaiseCounter::Procedure)));
+  }
+  ~RaiseCounter() {
+    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
+    active_ = nullptr;
+  }
+  RaiseCounter(const RaiseCounter&) = delete;
+  RaiseCounter& operator=(const RaiseCounter&) = delete;
+
+  int raises = 0;
+
+ private:
+  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WINDOWPOSCHANGING && active_) {
+      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
+      constexpr UINT kRaise = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+      if ((position->flags & (kRaise | SWP_NOZORDER)) == kRaise && position->hwndInsertAfter == HWND_TOP) {
+        ++active_->raises;
+      }
+    }
+    return CallWindowProcW(active_ ? active_->previous_ : DefWindowProcW, window, message, wParam, lParam);
+  }
+
+  static inline RaiseCounter* active_ = nullptr;
+  HWND window_;
+  WNDPROC previous_ = nullptr;
+};
+
+// Floating on a described Windows 3.0 machine raises the window at its paints and every 500 ms; on the machine
+// the program runs on it is the topmost state, set at start, and nothing raises the window.
+TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothingRaises) {
+  for (const bool onTheHost : {false, true}) {
+    SCOPED_TRACE(onTheHost ? "on the host" : "on a described machine");
+    WriteFile(ini_, StartupSettings(0, 1));
+    SettingsFileVariable variable(ini_);
+    FakeProbe probe = ScenarioProbe(kWin30Scenario);  // its clock runs with real time
+    std::optional<TMonitorApp> described;
+    std::optional<TAppOnTheHostsWindows30Path> host;
+    TMonitorApp& app = onTheHost ? static_cast<TMonitorApp&>(host.emplace(L"GVT 1.3", GetModuleHandleW(nullptr),
+                                                                           nullptr, L"", SW_SHOWNORMAL, probe))
+                                 : described.emplace(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"",
+                                                     SW_SHOWNORMAL, probe);
+    app.InitInstance();
+    ASSERT_EQ(app.Status, 0);
+    HWND window = app.MainWindow->HWindow;
+    EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTheHost);
+
+    int raises = 0;
+    {
+      RaiseCounter counter(window);
+      InvalidateRect(window, nullptr, TRUE);
+      const DWORD start = GetTickCount();
+      while (GetTickCount() - start < 1200) {
+        DrainMessages();
+        app.IdleAction();
+        Sleep(20);
+      }
+      raises = counter.raises;
+    }
+    // The paint's raise and at least two of the idle work's.
+    if (onTheHost) {
+      EXPECT_EQ(raises, 0);
+    } else {
+      EXPECT_GE(raises, 3);
+    }
+    DestroyWindow(window);
+    DrainMessages();
+    ResetState();
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
 // ---- The real galemetr.exe.
 
 class ProgramTest : public ::testing::Test {
