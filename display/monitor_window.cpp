@@ -11,6 +11,7 @@
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
+#include "display/row_tooltips_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -184,6 +185,7 @@ void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
 TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProbe& probe)
     : TWindow(parent, title) {
   DetectWindowsVersion(TheResourceState, probe);
+  DescribeRowsFrom(probe);
   LoadSettings(TheMonitorSettings, SettingsFilePath());
   TheResourceState.FreeMemoryKB = ReadFreeMemoryKB(probe);
   const bool isWin31 = TheResourceState.IsWin31 != 0;
@@ -250,6 +252,7 @@ void TMonitorWindow::SetupWindow() {
   TWindow::SetupWindow();
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
+  AttachRowTooltips(HWindow);
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {

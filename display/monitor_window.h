@@ -43,6 +43,8 @@ class TMonitorWindow : public TWindow {
 
   void WMSize(TMessage& message);
   void WMDestroy(TMessage& message);
+  // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
+  void WMNotify(TMessage& message);
   void TakeFirstFocus();
   void RefreshReadouts();
 
@@ -55,6 +57,7 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+      {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
   };
 };
 

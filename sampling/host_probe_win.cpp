@@ -1,10 +1,12 @@
-// The host's answers to the probe: version, memory from GlobalMemoryStatusEx, GUI object counts, no global heap.
+// The host's answers to the probe: version, memory from GlobalMemoryStatusEx, GUI objects against the limit
+// that bites, no global heap.
 #include "sampling/host_probe_win.h"
-
-#include <psapi.h>
 
 #include <algorithm>
 #include <limits>
+#include <utility>
+
+#include "sampling/gui_object_source_win.h"
 
 namespace galemetr {
 
@@ -17,16 +19,6 @@ constexpr std::uint32_t kBaseMemoryKB = 640;
 constexpr std::uint64_t kFirstMegabyteKB = 1024;
 constexpr std::uint16_t kPageSize = 4096;
 
-// The GDI and USER handle tables hold 65536 entries.
-constexpr DWORD kHandleTableEntries = 65536;
-
-MEMORYSTATUSEX ReadMemoryStatus() {
-  MEMORYSTATUSEX status{};
-  status.dwLength = sizeof status;
-  GlobalMemoryStatusEx(&status);  // on failure every figure stays 0
-  return status;
-}
-
 template <typename Narrow>
 Narrow HeldAt(std::uint64_t value, Narrow largest) {
   return static_cast<Narrow>(std::min<std::uint64_t>(value, largest));
@@ -38,26 +30,23 @@ bool SameModuleName(std::string_view left, std::string_view right) {
          std::equal(left.begin(), left.end(), right.begin(), [&](char a, char b) { return lower(a) == lower(b); });
 }
 
-struct GuiCount {
-  DWORD objects;
-  DWORD error;  // ERROR_SUCCESS when `objects` is a count; the call gives 0 on failure
-};
-
-GuiCount QueryGuiObjects(GuiObjectCounter counter, HANDLE process, DWORD flags) {
-  SetLastError(ERROR_SUCCESS);
-  const DWORD objects = counter(process, flags);
-  return {objects, objects != 0 ? static_cast<DWORD>(ERROR_SUCCESS) : GetLastError()};
-}
-
-// Free entries of a handle table with `used` entries in use; the heap's 16-bit free count holds 65535 at most.
-std::uint16_t FreeEntries(DWORD used) {
-  if (used >= kHandleTableEntries) return 0;
-  return HeldAt<std::uint16_t>(kHandleTableEntries - used, std::numeric_limits<std::uint16_t>::max());
+std::optional<GuiObjectKind> GuiKindOf(Handle16 module) {
+  if (module == kHostGdiModule) return GuiObjectKind::Gdi;
+  if (module == kHostUserModule) return GuiObjectKind::User;
+  return std::nullopt;
 }
 
 }  // namespace
 
-HostProbe::HostProbe(GuiObjectCounter countGuiObjects) : countGuiObjects_(countGuiObjects) {}
+HostProbe::HostProbe() : HostProbe(std::make_unique<Win32GuiObjectSource>()) {}
+
+HostProbe::HostProbe(GuiObjectSource& guiObjects, MemoryStatusReader readMemoryStatus)
+    : guiObjects_(guiObjects), readMemoryStatus_(readMemoryStatus) {}
+
+HostProbe::HostProbe(std::unique_ptr<GuiObjectSource> ownGuiObjects)
+    : ownGuiObjects_(std::move(ownGuiObjects)),
+      guiObjects_(*ownGuiObjects_),
+      readMemoryStatus_(&::GlobalMemoryStatusEx) {}
 
 std::uint16_t HostProbe::ReadVersion() { return LOWORD(GetVersion()); }
 
@@ -104,73 +93,24 @@ void HostProbe::ReadBlockEntry(Handle16, GLOBALENTRY&) {}
 std::uint64_t HostProbe::ReadFreeSpace() { return ReadMemoryStatus().ullAvailPageFile; }
 
 std::optional<HeapSpaces> HostProbe::ReadHeapSpaces(Handle16 module) {
-  std::optional<DWORD> used;
-  if (module == kHostGdiModule) {
-    used = CountGuiObjects(GR_GDIOBJECTS);
-  } else if (module == kHostUserModule) {
-    used = CountGuiObjects(GR_USEROBJECTS);
-  }
-  if (!used) return std::nullopt;
-  return HeapSpaces{FreeEntries(*used), 0};
+  const std::optional<GuiObjectKind> kind = GuiKindOf(module);
+  if (!kind) return std::nullopt;
+  return guiObjects_.Read(*kind);
+}
+
+const GuiLimitReport* HostProbe::LimitThatBites(ResourceKind kind) {
+  if (kind == ResourceKind::Gdi) return guiObjects_.LatestReport(GuiObjectKind::Gdi);
+  if (kind == ResourceKind::User) return guiObjects_.LatestReport(GuiObjectKind::User);
+  return nullptr;
 }
 
 std::uint32_t HostProbe::ReadTickCount() { return GetTickCount(); }
 
-std::optional<DWORD> HostProbe::CountGuiObjects(DWORD flags) {
-  switch (source_) {
-    case GuiCountSource::Undecided:
-      return DecideSourceAndCount(flags);
-    case GuiCountSource::Session: {
-      const GuiCount count = QueryGuiObjects(countGuiObjects_, GR_GLOBAL, flags);
-      if (count.error != ERROR_SUCCESS) return std::nullopt;
-      return count.objects;
-    }
-    case GuiCountSource::SummedProcesses:
-      return SumOverProcesses(flags);
-    case GuiCountSource::Unavailable:
-      return std::nullopt;
-  }
-  return std::nullopt;
-}
-
-// A 0 with no error is a real count; "not implemented" means the platform cannot count at all; any other
-// error means it does not take the session's pseudo-handle, which older systems refuse.
-std::optional<DWORD> HostProbe::DecideSourceAndCount(DWORD flags) {
-  const GuiCount count = QueryGuiObjects(countGuiObjects_, GR_GLOBAL, flags);
-  if (count.error == ERROR_SUCCESS) {
-    source_ = GuiCountSource::Session;
-    return count.objects;
-  }
-  if (count.error == ERROR_CALL_NOT_IMPLEMENTED) {
-    source_ = GuiCountSource::Unavailable;
-    return std::nullopt;
-  }
-  source_ = GuiCountSource::SummedProcesses;
-  return SumOverProcesses(flags);
-}
-
-// Processes the program may not open are left out; with none counted there is no figure.
-std::optional<DWORD> HostProbe::SumOverProcesses(DWORD flags) {
-  DWORD bytes = 0;
-  if (!EnumProcesses(processIds_.data(), static_cast<DWORD>(sizeof processIds_), &bytes)) return std::nullopt;
-  const std::size_t processCount = bytes / sizeof(DWORD);
-  DWORD total = 0;
-  bool counted = false;
-  for (std::size_t index = 0; index < processCount; ++index) {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processIds_[index]);
-    if (process == nullptr) continue;
-    const GuiCount count = QueryGuiObjects(countGuiObjects_, process, flags);
-    CloseHandle(process);
-    if (count.error == ERROR_CALL_NOT_IMPLEMENTED) {
-      source_ = GuiCountSource::Unavailable;
-      return std::nullopt;
-    }
-    if (count.error != ERROR_SUCCESS) continue;
-    total = HeldAt<DWORD>(std::uint64_t{total} + count.objects, std::numeric_limits<DWORD>::max());
-    counted = true;
-  }
-  if (!counted) return std::nullopt;
-  return total;
+MEMORYSTATUSEX HostProbe::ReadMemoryStatus() {
+  MEMORYSTATUSEX status{};
+  status.dwLength = sizeof status;
+  readMemoryStatus_(&status);  // on failure every figure stays 0
+  return status;
 }
 
 }  // namespace galemetr

@@ -3,12 +3,14 @@
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
 
+#include "sampling/gui_object_readings.h"
+#include "sampling/gui_object_source.h"
 #include "sampling/system_probe.h"
 
 namespace galemetr {
@@ -17,15 +19,19 @@ namespace galemetr {
 inline constexpr Handle16 kHostGdiModule = 0x0001;
 inline constexpr Handle16 kHostUserModule = 0x0002;
 
-// The platform's count of GUI objects (GetGuiResources); a test hands in its own.
-using GuiObjectCounter = DWORD(WINAPI*)(HANDLE process, DWORD flags);
+// The memory status the probe reads (GlobalMemoryStatusEx); a test hands in its own figures.
+using MemoryStatusReader = BOOL(WINAPI*)(LPMEMORYSTATUSEX status);
 
-// GDI and USER are counted as objects in use in the session against the 65536-entry handle tables. Where the
-// platform cannot count them (the call is not implemented, as under Wine) the two heaps are not measured.
-// Each reading is one platform query (the fallback over single processes aside) and allocates nothing.
+// GDI and USER are each read against the tighter of two limits: the session's objects against the
+// 65536-entry table, and the most loaded process's objects against its quota. Where the platform cannot count
+// GUI objects (the call is not implemented, as under Wine) the two heaps are not measured. One pass over the
+// processes serves a GDI and a USER reading, and a sample allocates nothing.
 class HostProbe final : public SystemProbe {
  public:
-  explicit HostProbe(GuiObjectCounter countGuiObjects = &::GetGuiResources);
+  // The running session's GUI objects and memory status.
+  HostProbe();
+  // Counts and memory figures from elsewhere; `guiObjects` must outlive the probe.
+  explicit HostProbe(GuiObjectSource& guiObjects, MemoryStatusReader readMemoryStatus = &::GlobalMemoryStatusEx);
 
   std::uint16_t ReadVersion() override;
   std::optional<CmosBytes> ReadCmos() override;
@@ -44,21 +50,15 @@ class HostProbe final : public SystemProbe {
   void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) override;
   std::uint32_t ReadTickCount() override;
   bool IsModernHost() override { return true; }
+  const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
 
  private:
-  // Where the counts come from, decided at the first count: the whole session at once where the platform
-  // offers it, else the sum over the processes the program may open.
-  enum class GuiCountSource { Undecided, Session, SummedProcesses, Unavailable };
+  explicit HostProbe(std::unique_ptr<GuiObjectSource> ownGuiObjects);
+  MEMORYSTATUSEX ReadMemoryStatus();
 
-  std::optional<DWORD> CountGuiObjects(DWORD flags);
-  std::optional<DWORD> DecideSourceAndCount(DWORD flags);
-  std::optional<DWORD> SumOverProcesses(DWORD flags);
-
-  GuiObjectCounter countGuiObjects_;
-  GuiCountSource source_ = GuiCountSource::Undecided;
-  // Room for the fallback's process list, so that a sample allocates nothing; a session with more processes
-  // is counted over the first 4096.
-  std::array<DWORD, 4096> processIds_{};
+  std::unique_ptr<GuiObjectSource> ownGuiObjects_;
+  GuiObjectReadings guiObjects_;
+  MemoryStatusReader readMemoryStatus_;
 };
 
 }  // namespace galemetr

@@ -11,6 +11,8 @@
 
 namespace galemetr {
 
+struct GuiLimitReport;
+
 // The mode flag of 386 enhanced mode in the word ReadWinFlags gives.
 inline constexpr std::uint32_t WF_ENHANCED = 0x20;
 
@@ -99,6 +101,9 @@ class SystemProbe {
   // machine. A modern host gets the host behaviour: topmost floating on every version, the memory read-out in
   // units that fit five digits, GDI and USER against the limit that bites.
   virtual bool IsModernHost() { return false; }
+  // For Gdi and User on a modern host: the limit the latest reading was taken against (the session's table or
+  // the process nearest its quota), valid until the next reading; nothing when that row was not measured.
+  virtual const GuiLimitReport* LimitThatBites(ResourceKind) { return nullptr; }
 };
 
 }  // namespace galemetr

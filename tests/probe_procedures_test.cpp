@@ -98,9 +98,11 @@ TEST(DetectWindowsVersionTest, OnlyVersion310IsWindows31) {
     machine.version = c.version;
     FakeProbe probe(machine);
     ResourceState state;
-    state.IsWin31 = 7;  // a value left from before must not survive
+    state.IsWin31 = 7;  // values left from before must not survive
+    state.IsModernHost = 7;
     DetectWindowsVersion(state, probe);
     EXPECT_EQ(state.IsWin31, c.isWin31);
+    EXPECT_EQ(state.IsModernHost, 0) << "a described machine is not the host";
   }
 }
 

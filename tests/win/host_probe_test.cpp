@@ -1,20 +1,31 @@
-// Tests of the host probe on the running system: version, memory figures, GUI object counts, the empty heap
-// list, and one sample through the real cycle.
+// Tests of the host probe: version, memory figures and GUI object counts on the running system and from
+// described figures, the empty heap list, and one sample through the real cycle.
 #include "sampling/host_probe_win.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "sampling/gui_object_limit.h"
+#include "sampling/gui_object_source_win.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
+#include "tests/win/described_gui_objects.h"
 
 namespace galemetr {
 namespace {
+
+using test::DescribedGuiObjects;
+using test::DescribedProcess;
 
 MEMORYSTATUSEX SystemMemory() {
   MEMORYSTATUSEX status{};
@@ -61,6 +72,7 @@ TEST(HostProbe, ReportsAVersionOtherThan310SoTheProgramTakesThe30Path) {
   state.IsWin31 = 1;
   DetectWindowsVersion(state, probe);
   EXPECT_EQ(state.IsWin31, 0);
+  EXPECT_EQ(state.IsModernHost, 1);
 }
 
 TEST(HostProbe, DiscoveryGivesTheHostsMemorySizes) {
@@ -98,6 +110,39 @@ TEST(HostProbe, FreeMemoryIsTheAvailableCommitWithinAFewPerCent) {
   EXPECT_NEAR(freeKB, systemKB, systemKB * 0.05);
 }
 
+// Described memory figures where the commit still available and the free physical memory differ.
+MEMORYSTATUSEX describedMemory{};
+BOOL WINAPI DescribedMemoryStatus(LPMEMORYSTATUSEX status) {
+  *status = describedMemory;
+  return TRUE;
+}
+
+TEST(HostProbe, FreeMemoryIsTheCommitStillAvailableNotThePhysicalMemoryFree) {
+  struct Case {
+    const char* name;
+    DWORDLONG availPhys;
+    DWORDLONG availPageFile;
+    std::int32_t freeKB;
+  };
+  const Case cases[] = {
+      {"commit below free physical memory (no page file, memory committed but not touched)", 6ull << 30, 2ull << 30,
+       2 << 20},
+      {"commit above free physical memory (a page file)", 1ull << 30, 5ull << 30, 5 << 20},
+      {"beyond 2 TB held at the largest figure", 1ull << 30, 3ull << 40, std::numeric_limits<std::int32_t>::max()},
+  };
+  DescribedGuiObjects noObjects;
+  HostProbe probe(noObjects, &DescribedMemoryStatus);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    describedMemory = {};
+    describedMemory.ullTotalPhys = 8ull << 30;
+    describedMemory.ullAvailPhys = c.availPhys;
+    describedMemory.ullTotalPageFile = 8ull << 30;
+    describedMemory.ullAvailPageFile = c.availPageFile;
+    EXPECT_EQ(ReadFreeMemoryKB(probe), c.freeKB);
+  }
+}
+
 TEST(HostProbe, GuiHeapsAreInRangeOrNotMeasured) {
   HostProbe probe;
   const bool measurable = PlatformCountsSessionObjects();
@@ -108,9 +153,10 @@ TEST(HostProbe, GuiHeapsAreInRangeOrNotMeasured) {
 
   EXPECT_EQ(gdi.has_value(), measurable);
   EXPECT_EQ(user.has_value(), measurable);
+  EXPECT_EQ(probe.LimitThatBites(ResourceKind::Gdi) != nullptr, measurable);
+  EXPECT_EQ(probe.LimitThatBites(ResourceKind::User) != nullptr, measurable);
   for (const std::optional<HeapSpaces>& heap : {gdi, user}) {
     if (!heap) continue;
-    EXPECT_EQ(heap->Size, 0);  // measured against the whole 65536-entry table
     EXPECT_LT(heap->FreeBytes, 65535);  // the test program itself holds GUI objects
     EXPECT_GT(heap->FreeBytes, 0);
   }
@@ -147,76 +193,169 @@ TEST(HostProbe, HasNoGlobalHeapAndNamesOnlyGdiAndUser) {
   EXPECT_EQ(view.messages, std::vector<std::string>{"Could not find Win 3.1 Heaps!"});
 }
 
-// --- The count's sources, with a counter the test controls -------------------------------------------------------
+// --- GDI and USER from a described session ------------------------------------------------------------------------
 
-struct CounterScript {
-  DWORD sessionObjects = 0;
-  DWORD sessionError = ERROR_SUCCESS;  // the error of a failed session count
-  DWORD ownObjects = 0;                // this process's count; other processes report 0
-  int sessionCalls = 0;
-  int processCalls = 0;
+DescribedGuiObjects Session(GuiCountStatus status, GuiObjectCounts counts, std::vector<DescribedProcess> processes,
+                            GuiObjectQuotas quotas = {}) {
+  DescribedGuiObjects session;
+  session.sessionStatus = status;
+  session.session = counts;
+  session.processes = std::move(processes);
+  session.quotas = quotas;
+  return session;
+}
+
+struct Expected {
+  std::optional<HeapSpaces> spaces;  // nothing: not measured
+  const char* tooltip;               // the limit the reading was taken against, described
 };
-CounterScript script;
 
-CounterScript Script(DWORD sessionObjects, DWORD sessionError, DWORD ownObjects) {
-  CounterScript given;
-  given.sessionObjects = sessionObjects;
-  given.sessionError = sessionError;
-  given.ownObjects = ownObjects;
-  return given;
-}
-
-DWORD WINAPI ScriptedCounter(HANDLE process, DWORD) {
-  if (process == GR_GLOBAL) {
-    ++script.sessionCalls;
-    SetLastError(script.sessionError);
-    return script.sessionError == ERROR_SUCCESS ? script.sessionObjects : 0;
-  }
-  ++script.processCalls;
-  return GetProcessId(process) == GetCurrentProcessId() ? script.ownObjects : 0;
-}
-
-struct SourceCase {
+struct GuiCase {
   const char* name;
-  CounterScript given;
-  std::optional<std::uint16_t> freeEntries;
-  int sessionCalls;  // over three samples of both heaps
-  bool countsProcesses;
+  DescribedGuiObjects given;
+  Expected gdi;
+  Expected user;
+  // Asked over three samples of both rows.
+  int sessionCalls;
+  int passes;
+  int quotaReads;
+  std::vector<std::uint32_t> namesRead;
 };
 
-struct SourceCaseName {
-  std::string operator()(const ::testing::TestParamInfo<SourceCase>& param) const { return param.param.name; }
+struct GuiCaseName {
+  std::string operator()(const ::testing::TestParamInfo<GuiCase>& param) const { return param.param.name; }
 };
 
-class HostProbeCounts : public ::testing::TestWithParam<SourceCase> {};
+std::string Described(const GuiLimitReport* report, GuiObjectKind kind) {
+  if (!report) return "";
+  char text[128];
+  DescribeGuiLimit(*report, kind, text);
+  return text;
+}
 
-TEST_P(HostProbeCounts, ComeFromTheSessionWhereOfferedElseFromEachProcess) {
-  const SourceCase& c = GetParam();
-  script = c.given;
-  HostProbe probe(&ScriptedCounter);
+class HostProbeGuiObjects : public ::testing::TestWithParam<GuiCase> {};
+
+TEST_P(HostProbeGuiObjects, ReadAgainstTheLimitThatBitesWithOnePassPerSample) {
+  const GuiCase& c = GetParam();
+  DescribedGuiObjects source = c.given;
+  HostProbe probe(source);
 
   for (int sample = 0; sample < 3; ++sample) {
     SCOPED_TRACE(sample);
-    for (const std::optional<HeapSpaces>& heap : {ReadGdiHeap(probe), ReadUserHeap(probe)}) {
-      ASSERT_EQ(heap.has_value(), c.freeEntries.has_value());
-      if (!heap) continue;
-      EXPECT_EQ(heap->FreeBytes, *c.freeEntries);
-      EXPECT_EQ(heap->Size, 0);
-    }
+    EXPECT_EQ(ReadGdiHeap(probe), c.gdi.spaces);
+    EXPECT_EQ(ReadUserHeap(probe), c.user.spaces);
+    EXPECT_EQ(Described(probe.LimitThatBites(ResourceKind::Gdi), GuiObjectKind::Gdi), c.gdi.tooltip);
+    EXPECT_EQ(Described(probe.LimitThatBites(ResourceKind::User), GuiObjectKind::User), c.user.tooltip);
   }
-  EXPECT_EQ(script.sessionCalls, c.sessionCalls);
-  EXPECT_EQ(script.processCalls > 0, c.countsProcesses);
+  EXPECT_EQ(probe.LimitThatBites(ResourceKind::Memory), nullptr);
+  EXPECT_EQ(source.sessionCalls, c.sessionCalls);
+  EXPECT_EQ(source.passes, c.passes);
+  EXPECT_EQ(source.quotaReads, c.quotaReads);
+  EXPECT_EQ(source.namesRead, c.namesRead);
 }
 
+const DescribedProcess kExplorer{1234, "explorer.exe", 9500, 7};
+const DescribedProcess kBusyExplorer{1234, "explorer.exe", 9500, 700};
+const DescribedProcess kIdle{88, "idle.exe", 40, 30};
+
 INSTANTIATE_TEST_SUITE_P(
-    Cases, HostProbeCounts,
+    Cases, HostProbeGuiObjects,
     ::testing::Values(
-        SourceCase{"Session", Script(1200, ERROR_SUCCESS, 0), 64336, 6, false},
-        SourceCase{"SessionNothingInUse", Script(0, ERROR_SUCCESS, 0), 65535, 6, false},
-        SourceCase{"SessionFullTable", Script(70000, ERROR_SUCCESS, 0), 0, 6, false},
-        SourceCase{"NotImplemented", Script(0, ERROR_CALL_NOT_IMPLEMENTED, 0), std::nullopt, 1, false},
-        SourceCase{"SessionRefusedSumOfProcesses", Script(0, ERROR_INVALID_HANDLE, 5), 65531, 1, true}),
-    SourceCaseName());
+        GuiCase{"SessionTighter",
+                Session(GuiCountStatus::Counted, {60000, 1200}, {kIdle}),
+                {HeapSpaces{5536, 0}, "Session: 60,000 of 65,536 GDI objects"},
+                {HeapSpaces{64336, 0}, "Session: 1,200 of 65,536 USER objects"},
+                3, 3, 1, {}},
+        GuiCase{"ProcessTighterNamedOncePerSample",
+                Session(GuiCountStatus::Counted, {12000, 800}, {kIdle, kExplorer, {1240, "hidden.exe", 9900, 9900,
+                                                                                    false}}),
+                {HeapSpaces{500, 10000}, "explorer.exe: 9,500 of 10,000 GDI objects"},
+                {HeapSpaces{64736, 0}, "Session: 800 of 65,536 USER objects"},
+                3, 3, 1, {1234, 1234, 1234}},
+        GuiCase{"SameProcessTighterForBothIsNamedOnce",
+                Session(GuiCountStatus::Counted, {12000, 9000}, {kBusyExplorer}, {20000, 750}),
+                {HeapSpaces{10500, 20000}, "explorer.exe: 9,500 of 20,000 GDI objects"},
+                {HeapSpaces{50, 750}, "explorer.exe: 700 of 750 USER objects"},
+                3, 3, 1, {1234, 1234, 1234}},
+        GuiCase{"SessionRefusedSumOfProcesses",
+                Session(GuiCountStatus::Refused, {}, {kIdle, {7, "a.exe", 5, 5}}),
+                {HeapSpaces{9960, 10000}, "idle.exe: 40 of 10,000 GDI objects"},
+                {HeapSpaces{9970, 10000}, "idle.exe: 30 of 10,000 USER objects"},
+                1, 3, 1, {88, 88, 88}},
+        GuiCase{"NotImplementedFoundOnceAtTheSession",
+                Session(GuiCountStatus::NotImplemented, {}, {kExplorer}),
+                {std::nullopt, ""}, {std::nullopt, ""}, 1, 0, 0, {}},
+        GuiCase{"NotImplementedFoundOnceInThePass",
+                [] {
+                  DescribedGuiObjects given = Session(GuiCountStatus::Refused, {}, {kExplorer});
+                  given.passStatus = GuiCountStatus::NotImplemented;
+                  return given;
+                }(),
+                {std::nullopt, ""}, {std::nullopt, ""}, 1, 1, 0, {}}),
+    GuiCaseName());
+
+// A reading of a row the latest pass has already served takes a new pass.
+TEST(HostProbe, AGdiReadingAfterAGdiReadingTakesANewPass) {
+  DescribedGuiObjects source = Session(GuiCountStatus::Counted, {100, 100}, {});
+  HostProbe probe(source);
+  ReadGdiHeap(probe);
+  source.session.Gdi = 65000;
+  EXPECT_EQ(ReadGdiHeap(probe), (HeapSpaces{536, 0}));
+  EXPECT_EQ(source.passes, 2);
+  EXPECT_EQ(ReadUserHeap(probe), (HeapSpaces{65436, 0}));
+  EXPECT_EQ(source.passes, 2);
+}
+
+// --- The running session's own source ---------------------------------------------------------------------------
+
+// Sets or, with nothing, removes one quota value under the system's key; false when the test may not.
+bool SetQuotaValue(const wchar_t* name, std::optional<DWORD> value) {
+  constexpr wchar_t kKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
+  if (!value) {
+    const LSTATUS status = RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kKey, name);
+    return status == ERROR_SUCCESS || status == ERROR_FILE_NOT_FOUND;
+  }
+  return RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, name, REG_DWORD, &*value, sizeof(DWORD)) == ERROR_SUCCESS;
+}
+
+TEST(Win32GuiObjectSource, ReadsTheQuotasFromTheRegistryAndZeroWhereUnset) {
+  Win32GuiObjectSource source;
+  ASSERT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", 12000));
+  ASSERT_TRUE(SetQuotaValue(L"USERProcessHandleQuota", std::nullopt));
+  const GuiObjectQuotas quotas = source.ReadQuotas();
+  EXPECT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", std::nullopt));
+  EXPECT_EQ(quotas.Gdi, 12000u);
+  EXPECT_EQ(quotas.User, 0u);
+}
+
+TEST(Win32GuiObjectSource, NamesAProcessByItsImageFileOnly) {
+  Win32GuiObjectSource source;
+  std::array<char, kImageNameSize> name{};
+  source.ReadImageName(GetCurrentProcessId(), name);
+  EXPECT_STREQ(name.data(), "win_tests.exe");
+
+  name.fill('x');
+  source.ReadImageName(0xFFFFFFF0u, name);  // no such process
+  EXPECT_STREQ(name.data(), "");
+
+  std::array<char, 6> shortRoom{};
+  source.ReadImageName(GetCurrentProcessId(), shortRoom);
+  EXPECT_STREQ(shortRoom.data(), "win_t");
+}
+
+TEST(Win32GuiObjectSource, SaysNotImplementedExactlyWhereThePlatformCannotCount) {
+  Win32GuiObjectSource source;
+  const bool measurable = PlatformCountsSessionObjects();
+  EXPECT_EQ(source.CountSession().Status == GuiCountStatus::NotImplemented, !measurable);
+  const ProcessPass pass = source.CountProcesses();
+  EXPECT_EQ(pass.Status == GuiCountStatus::NotImplemented, !measurable);
+  if (!measurable) return;
+  const auto own = std::find_if(pass.Processes.begin(), pass.Processes.end(),
+                                [](const ProcessGuiObjects& p) { return p.ProcessId == GetCurrentProcessId(); });
+  ASSERT_NE(own, pass.Processes.end());
+  EXPECT_TRUE(own->Counted);
+  EXPECT_GT(own->UserObjects, 0u);  // the test program holds windows
+}
 
 // --- One sample through the cycle ------------------------------------------------------------------------------
 

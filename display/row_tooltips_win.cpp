@@ -1,0 +1,91 @@
+// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+#include "display/row_tooltips_win.h"
+
+#include <commctrl.h>
+
+#include <cstddef>
+
+#include "display/monitor_window.h"
+#include "framework/application.h"
+#include "sampling/gui_object_limit.h"
+#include "sampling/resource_state.h"
+#include "sampling/sampling_cycle.h"
+
+namespace galemetr {
+
+namespace {
+
+// A row reaches from its top to the next row's, across the whole face.
+constexpr int kRowPitch = 49;
+constexpr int kFaceWidth = 348;
+constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Gdi, ResourceKind::User};
+constexpr std::size_t kTipTextSize = 128;
+
+struct RowTooltips {
+  SystemProbe* source = nullptr;
+  HWND control = nullptr;
+  // The text of the tip about to show; the control copies it.
+  wchar_t text[kTipTextSize] = L"";
+};
+RowTooltips TheRowTooltips;
+
+void AddRowTool(HWND control, HWND window, ResourceKind kind) {
+  TTTOOLINFOW tool{};
+  // The size every version of the control takes, with or without a manifest.
+  tool.cbSize = TTTOOLINFOW_V2_SIZE;
+  tool.uFlags = TTF_SUBCLASS;
+  tool.hwnd = window;
+  tool.uId = static_cast<UINT_PTR>(kind);
+  tool.rect = {0, RowTop(kind), kFaceWidth, RowTop(kind) + kRowPitch};
+  tool.lpszText = LPSTR_TEXTCALLBACKW;
+  SendMessageW(control, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+}
+
+// Empty, so that no tip shows, while the row has no reading to describe.
+void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
+  text[0] = L'\0';
+  const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
+  if (!report) return;
+  char utf8[kTipTextSize];
+  DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
+}
+
+}  // namespace
+
+void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
+
+void AttachRowTooltips(HWND window) {
+  TheRowTooltips.control = nullptr;
+  if (TheResourceState.IsModernHost == 0) return;
+  // Loads comctl32 and registers the tooltip class: version 6 (with a manifest) registers nothing before this
+  // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
+  const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
+  InitCommonControlsEx(&classes);
+  // Owned by the main window, so it goes with it. Always tips: a monitor is seldom the active window.
+  HWND control = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                 ProgramInstance(), nullptr);
+  if (!control) return;
+  for (const ResourceKind kind : kRowsWithTips) AddRowTool(control, window, kind);
+  TheRowTooltips.control = control;
+}
+
+bool AnswerRowTooltip(TMessage& message) {
+  auto* request = reinterpret_cast<NMTTDISPINFOW*>(message.LParam);
+  if (!request || !TheRowTooltips.control || request->hdr.hwndFrom != TheRowTooltips.control ||
+      request->hdr.code != TTN_GETDISPINFOW) {
+    return false;
+  }
+  DescribeRow(static_cast<ResourceKind>(request->hdr.idFrom), TheRowTooltips.text);
+  request->hinst = nullptr;
+  request->lpszText = TheRowTooltips.text;
+  return true;
+}
+
+// The main window's one response to notifications: the rows' tips; any other goes on to the default.
+void TMonitorWindow::WMNotify(TMessage& message) {
+  if (!AnswerRowTooltip(message)) DefWndProc(message);
+}
+
+}  // namespace galemetr

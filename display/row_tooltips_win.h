@@ -1,0 +1,21 @@
+// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+#pragma once
+
+#include <windows.h>
+
+#include "framework/message.h"
+#include "sampling/system_probe.h"
+
+namespace galemetr {
+
+// The probe whose latest readings the tooltips describe; it must outlive the main window.
+void DescribeRowsFrom(SystemProbe& probe);
+
+// Gives the main window one tool per GDI and USER row, on a modern host only (IsModernHost); a described
+// Windows 3.x machine gets none. The texts are made when a tip is about to show, never at a sample.
+void AttachRowTooltips(HWND window);
+
+// Answers the tooltips' request for a row's text; false for any other notification.
+bool AnswerRowTooltip(TMessage& message);
+
+}  // namespace galemetr

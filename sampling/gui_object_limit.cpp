@@ -1,0 +1,110 @@
+// GDI and USER on a modern host: which of the two limits bites, the reading it gives, and its description.
+#include "sampling/gui_object_limit.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+namespace galemetr {
+
+namespace {
+
+std::uint32_t ObjectsOf(const ProcessGuiObjects& process, GuiObjectKind kind) {
+  return kind == GuiObjectKind::Gdi ? process.GdiObjects : process.UserObjects;
+}
+
+struct Load {
+  std::uint32_t objects;
+  std::uint32_t limit;
+  std::uint32_t Free() const { return objects >= limit ? 0 : limit - objects; }
+};
+
+// Whether `a` leaves a smaller share of its limit free than `b`: free(a) / limit(a) < free(b) / limit(b).
+bool LeavesLessFree(Load a, Load b) {
+  return std::uint64_t{a.Free()} * b.limit < std::uint64_t{b.Free()} * a.limit;
+}
+
+std::uint32_t HeldSum(std::uint32_t sum, std::uint32_t more) {
+  return static_cast<std::uint32_t>(
+      std::min<std::uint64_t>(std::uint64_t{sum} + more, std::numeric_limits<std::uint32_t>::max()));
+}
+
+// Every process has the same quota, so the one nearest it holds the most objects (the first of equals).
+const ProcessGuiObjects* MostLoaded(std::span<const ProcessGuiObjects> processes, GuiObjectKind kind) {
+  const ProcessGuiObjects* most = nullptr;
+  for (const ProcessGuiObjects& process : processes) {
+    if (process.Counted && (!most || ObjectsOf(process, kind) > ObjectsOf(*most, kind))) most = &process;
+  }
+  return most;
+}
+
+std::optional<std::uint32_t> SummedObjects(std::span<const ProcessGuiObjects> processes, GuiObjectKind kind) {
+  std::optional<std::uint32_t> sum;
+  for (const ProcessGuiObjects& process : processes) {
+    if (process.Counted) sum = HeldSum(sum.value_or(0), ObjectsOf(process, kind));
+  }
+  return sum;
+}
+
+// The heap's free count is 16-bit and its size 0 stands for 65536.
+HeapSpaces SpacesUnder(Load load) {
+  return {static_cast<std::uint16_t>(std::min<std::uint32_t>(load.Free(), 65535)),
+          static_cast<std::uint16_t>(load.limit == kSessionObjectLimit ? 0 : load.limit)};
+}
+
+// Digits in groups of three: 65536 as "65,536".
+int WriteGrouped(std::uint32_t value, char* out, std::size_t room) {
+  if (value < 1000) return std::snprintf(out, room, "%u", static_cast<unsigned>(value));
+  const int head = WriteGrouped(value / 1000, out, room);
+  if (head < 0 || static_cast<std::size_t>(head) >= room) return head;
+  const int tail = std::snprintf(out + head, room - head, ",%03u", static_cast<unsigned>(value % 1000));
+  return tail < 0 ? tail : head + tail;
+}
+
+}  // namespace
+
+std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
+  if (registryQuota == 0) return kDefaultProcessObjectQuota;
+  return std::min(registryQuota, kSessionObjectLimit);
+}
+
+std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
+                                               std::span<const ProcessGuiObjects> processes,
+                                               std::uint32_t registryQuota) {
+  if (!sessionObjects) sessionObjects = SummedObjects(processes, kind);
+  if (!sessionObjects) return std::nullopt;
+  const Load session{*sessionObjects, kSessionObjectLimit};
+  GuiLimitReading reading{SpacesUnder(session), {}};
+  reading.Report.Objects = session.objects;
+  reading.Report.Limit = session.limit;
+
+  const ProcessGuiObjects* most = MostLoaded(processes, kind);
+  if (!most) return reading;
+  const Load process{ObjectsOf(*most, kind), EffectiveQuota(registryQuota)};
+  if (!LeavesLessFree(process, session)) return reading;
+  reading.Spaces = SpacesUnder(process);
+  reading.Report.IsSession = false;
+  reading.Report.ProcessId = most->ProcessId;
+  reading.Report.Objects = process.objects;
+  reading.Report.Limit = process.limit;
+  return reading;
+}
+
+void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text) {
+  if (text.empty()) return;
+  char objects[16];
+  char limit[16];
+  WriteGrouped(report.Objects, objects, sizeof objects);
+  WriteGrouped(report.Limit, limit, sizeof limit);
+  const char* who = report.IsSession ? "Session" : report.ImageName.data();
+  // An unnamed process (its name could not be read) still says which it is.
+  char unnamed[24];
+  if (!report.IsSession && report.ImageName[0] == '\0') {
+    std::snprintf(unnamed, sizeof unnamed, "Process %u", static_cast<unsigned>(report.ProcessId));
+    who = unnamed;
+  }
+  std::snprintf(text.data(), text.size(), "%s: %s of %s %s objects", who, objects, limit,
+                kind == GuiObjectKind::Gdi ? "GDI" : "USER");
+}
+
+}  // namespace galemetr

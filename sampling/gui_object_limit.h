@@ -1,0 +1,70 @@
+// GDI and USER on a modern host: which of the two limits bites (the session's table or one process's quota),
+// the reading that limit gives, and the words that name it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "sampling/system_probe.h"
+
+namespace galemetr {
+
+// The session's GDI and USER handle tables hold 65536 entries each.
+inline constexpr std::uint32_t kSessionObjectLimit = 65536;
+// What a process may hold of each where the registry names no quota.
+inline constexpr std::uint32_t kDefaultProcessObjectQuota = 10000;
+
+enum class GuiObjectKind { Gdi, User };
+
+// One process's objects, as one pass over the processes counted them.
+struct ProcessGuiObjects {
+  std::uint32_t ProcessId = 0;
+  std::uint32_t GdiObjects = 0;
+  std::uint32_t UserObjects = 0;
+  // False for a process the program may not open or whose objects the platform would not count.
+  bool Counted = false;
+};
+
+struct GuiObjectCounts {
+  std::uint32_t Gdi = 0;
+  std::uint32_t User = 0;
+};
+
+// Each process's quota of each kind; 0 where the registry names none.
+using GuiObjectQuotas = GuiObjectCounts;
+
+// Room for a process's image name in UTF-8 with its terminating 0; a longer one is cut short.
+inline constexpr std::size_t kImageNameSize = 64;
+
+// The limit that bites for one kind, what the tooltip of its row names.
+struct GuiLimitReport {
+  bool IsSession = true;
+  std::uint32_t ProcessId = 0;  // the process nearest its quota, when a process is the limit
+  std::array<char, kImageNameSize> ImageName{};
+  std::uint32_t Objects = 0;
+  std::uint32_t Limit = 0;
+};
+
+struct GuiLimitReading {
+  HeapSpaces Spaces;
+  GuiLimitReport Report;
+};
+
+// The quota that holds: the registry's figure, 10000 where it names none, never above the session's table.
+std::uint32_t EffectiveQuota(std::uint32_t registryQuota);
+
+// Of the session's objects against its table and the most loaded counted process against its quota, the one
+// that leaves the smaller share free (the session on a tie). The reading gives the objects that remain under
+// that limit and the limit as the heap size (65536 as 0), so the percentage is the share used. Without a
+// session count the counted processes' sum stands for it; with neither nothing is measured.
+std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
+                                               std::span<const ProcessGuiObjects> processes,
+                                               std::uint32_t registryQuota);
+
+// "explorer.exe: 1,234 of 10,000 GDI objects" or "Session: 12,345 of 65,536 USER objects", cut to fit `text`
+// and always ended with 0.
+void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text);
+
+}  // namespace galemetr

@@ -1,0 +1,41 @@
+// Where a modern host's GDI and USER object counts come from: the session, each process, and the quotas.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "sampling/gui_object_limit.h"
+
+namespace galemetr {
+
+// What a count came to: a figure, a refusal (this process or handle only), or a platform that cannot count
+// GUI objects at all.
+enum class GuiCountStatus { Counted, Refused, NotImplemented };
+
+struct SessionGuiObjects {
+  GuiCountStatus Status = GuiCountStatus::Refused;
+  GuiObjectCounts Objects;
+};
+
+struct ProcessPass {
+  std::span<const ProcessGuiObjects> Processes;
+  // NotImplemented when any process's count said so; Counted otherwise, refusals being marked per process.
+  GuiCountStatus Status = GuiCountStatus::Counted;
+};
+
+class GuiObjectSource {
+ public:
+  virtual ~GuiObjectSource() = default;
+
+  // Both kinds for the whole session at once, where the platform offers it.
+  virtual SessionGuiObjects CountSession() = 0;
+  // One pass over the processes, each counted for both kinds; the list stays the source's own and is valid
+  // until the next pass.
+  virtual ProcessPass CountProcesses() = 0;
+  // The registry's per-process quotas, 0 where none is named.
+  virtual GuiObjectQuotas ReadQuotas() = 0;
+  // The image name of a process ("explorer.exe") in UTF-8, ended with 0; empty when it cannot be read.
+  virtual void ReadImageName(std::uint32_t processId, std::span<char> name) = 0;
+};
+
+}  // namespace galemetr

@@ -1,0 +1,218 @@
+// The tooltips of the main window's GDI and USER rows: their texts for a described session, where their tools
+// stand, and that a described Windows 3.x machine has none.
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "display/compose_main_window.h"
+#include "display/monitor_view_win.h"
+#include "display/monitor_window.h"
+#include "framework/application.h"
+#include "sampling/fake_probe.h"
+#include "sampling/host_probe_win.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_history.h"
+#include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
+#include "tests/win/described_gui_objects.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+// The tooltip control the main window owns; null when it has none.
+HWND RowTooltipsOf(HWND window) {
+  struct Search {
+    HWND owner;
+    HWND found;
+  } search{window, nullptr};
+  EnumThreadWindows(
+      GetCurrentThreadId(),
+      [](HWND candidate, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t className[64] = L"";
+        GetClassNameW(candidate, className, 64);
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || GetWindow(candidate, GW_OWNER) != s->owner) return TRUE;
+        s->found = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class RowTooltipsTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
+    TheResourceState = ResourceState{};
+    TheMonitorSettings = MonitorSettings{};
+  }
+  void TearDown() override {
+    delete window_;
+    window_ = nullptr;
+    _wputenv_s(L"GALEMETR_INI", L"");
+    WindowTest::TearDown();
+  }
+
+  // Composes and creates the main window on `probe`, then takes the first sample as the program's idle call does.
+  void BuildAndSample(SystemProbe& probe) {
+    window_ = ComposeMainWindow(L"GVT 1.3", probe);
+    ASSERT_TRUE(window_->Create());
+    view_ = WindowMonitorView(*window_);
+    Sample(probe);
+  }
+
+  void Sample(SystemProbe& probe) {
+    const SamplingCycle cycle{TheResourceState, TheMonitorSettings, TheResourceHistory, probe, view_, entry_,
+                              noHistoryWindow_};
+    TheResourceState.ForceSample = 1;
+    IdleAction(cycle);
+  }
+
+  // The text the tip of a row shows, asked for as the control asks for it when it is about to show.
+  std::wstring TipText(ResourceKind kind) {
+    wchar_t text[1024] = L"";
+    TTTOOLINFOW tool{};
+    tool.cbSize = TTTOOLINFOW_V2_SIZE;
+    tool.hwnd = window_->HWindow;
+    tool.uId = static_cast<UINT_PTR>(kind);
+    tool.lpszText = text;
+    SendMessageW(RowTooltipsOf(window_->HWindow), TTM_GETTEXTW, 1024, reinterpret_cast<LPARAM>(&tool));
+    return text;
+  }
+
+  // The row whose tool covers a point of the client area; nothing when none does.
+  std::optional<ResourceKind> ToolAt(int x, int y) {
+    TTHITTESTINFOW hit{};
+    hit.hwnd = window_->HWindow;
+    hit.pt = {x, y};
+    hit.ti.cbSize = TTTOOLINFOW_V2_SIZE;
+    if (!SendMessageW(RowTooltipsOf(window_->HWindow), TTM_HITTESTW, 0, reinterpret_cast<LPARAM>(&hit))) {
+      return std::nullopt;
+    }
+    return static_cast<ResourceKind>(hit.ti.uId);
+  }
+
+  TempFolder folder_;
+  TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
+  TMonitorWindow* window_ = nullptr;
+  WindowMonitorView view_;
+  GLOBALENTRY entry_;
+  HistoryRepaintSink* noHistoryWindow_ = nullptr;
+};
+
+DescribedGuiObjects BusyExplorer() {
+  DescribedGuiObjects session;
+  session.session = {12000, 800};
+  session.processes = {{88, "idle.exe", 40, 3}, {1234, "explorer.exe", 9500, 7}};
+  return session;
+}
+
+TEST_F(RowTooltipsTest, NameTheLimitOfTheLatestSampleOnTheHost) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  ASSERT_EQ(TheResourceState.IsModernHost, 1);
+  ASSERT_NE(RowTooltipsOf(window_->HWindow), nullptr);
+  EXPECT_EQ(TipText(ResourceKind::Gdi), L"explorer.exe: 9,500 of 10,000 GDI objects");
+  EXPECT_EQ(TipText(ResourceKind::User), L"Session: 800 of 65,536 USER objects");
+
+  // The next sample finds explorer.exe quieter: the session's table is the tighter limit now.
+  session.processes[1].gdi = 100;
+  Sample(probe);
+  EXPECT_EQ(TipText(ResourceKind::Gdi), L"Session: 12,000 of 65,536 GDI objects");
+}
+
+// The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay
+// the tip shows the row's text.
+TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+  UpdateWindow(window_->HWindow);
+  const POINT onGdiBar{150, RowTop(ResourceKind::Gdi) + 10};
+  POINT onScreen = onGdiBar;
+  ClientToScreen(window_->HWindow, &onScreen);
+  SetCursorPos(onScreen.x, onScreen.y);
+  // Wine in Xvfb sends no move for a cursor put in place: the one the system would send.
+  PostMessageW(window_->HWindow, WM_MOUSEMOVE, 0, MAKELPARAM(onGdiBar.x, onGdiBar.y));
+
+  HWND control = RowTooltipsOf(window_->HWindow);
+  const DWORD start = GetTickCount();
+  while (!IsWindowVisible(control) && GetTickCount() - start < 3000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    DrainMessages();
+  }
+  ASSERT_TRUE(IsWindowVisible(control));
+  wchar_t shown[128] = L"";
+  GetWindowTextW(control, shown, 128);
+  EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
+}
+
+TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  struct Case {
+    const char* name;
+    int x;
+    int y;
+    std::optional<ResourceKind> row;
+  };
+  const Case cases[] = {
+      {"GDI label", 10, RowTop(ResourceKind::Gdi) + 4, ResourceKind::Gdi},
+      {"GDI bar", 150, RowTop(ResourceKind::Gdi) + 10, ResourceKind::Gdi},
+      {"GDI scale, the row's last line", 240, RowTop(ResourceKind::User) - 1, ResourceKind::Gdi},
+      {"USER row's top line", 150, RowTop(ResourceKind::User), ResourceKind::User},
+      {"USER scale", 167, RowTop(ResourceKind::User) + 33, ResourceKind::User},
+      {"memory bar", 150, RowTop(ResourceKind::Memory) + 10, std::nullopt},
+      {"headings", 100, 8, std::nullopt},
+      {"below the USER row", 150, RowTop(ResourceKind::Menu) + 1, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ToolAt(c.x, c.y), c.row);
+  }
+}
+
+TEST_F(RowTooltipsTest, RowsNotMeasuredShowNoTip) {
+  DescribedGuiObjects session = BusyExplorer();
+  session.sessionStatus = GuiCountStatus::NotImplemented;
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  ASSERT_EQ(TheResourceState.GdiMeasured, 0);
+  // An empty text is the control's sign not to show the tip.
+  EXPECT_EQ(TipText(ResourceKind::Gdi), L"");
+  EXPECT_EQ(TipText(ResourceKind::User), L"");
+}
+
+TEST_F(RowTooltipsTest, ADescribedWindows3MachineHasNoTooltips) {
+  for (const std::uint16_t version : {std::uint16_t{0x0A03}, std::uint16_t{0x0003}}) {
+    SCOPED_TRACE(version);
+    FakeMachine machine;
+    machine.version = version;
+    FakeStep step;
+    step.gdi = HeapSpaces{30000, 0};
+    step.user = HeapSpaces{30000, 0};
+    machine.timeline = {step};
+    FakeProbe probe(machine);
+    ErrorBoxWatcher heapsNotFound;  // the 3.1 machine's heap search finds nothing and says so
+    BuildAndSample(probe);
+    ASSERT_EQ(TheResourceState.GdiMeasured, 1);
+    EXPECT_EQ(RowTooltipsOf(window_->HWindow), nullptr);
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+}  // namespace
+}  // namespace galemetr::test
