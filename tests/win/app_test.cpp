@@ -20,6 +20,7 @@
 #include "sampling/scenario_file.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
+#include "tests/win/window_pos_recorder.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -154,42 +155,30 @@ class TAppOnTheHostsWindows30Path : public TMonitorApp {
   }
 };
 
-// Counts the raises asked of a window: SetWindowPos to the top, in place, without activating it.
-class RaiseCounter {
- public:
-  explicit RaiseCounter(HWND window) : window_(window) {
-    active_ = this;
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&RaiseCounter::Procedure)));
-  }
-  ~RaiseCounter() {
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    active_ = nullptr;
-  }
-  RaiseCounter(const RaiseCounter&) = delete;
-  RaiseCounter& operator=(const RaiseCounter&) = delete;
-
+// The raises among the requests: to the top, in place, without activating the window.
+int RaisesAmong(const std::vector<WINDOWPOS>& requests) {
   int raises = 0;
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_WINDOWPOSCHANGING && active_) {
-      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-      constexpr UINT kRaise = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
-      if ((position->flags & (kRaise | SWP_NOZORDER)) == kRaise && position->hwndInsertAfter == HWND_TOP) {
-        ++active_->raises;
-      }
+  for (const WINDOWPOS& position : requests) {
+    if (ChangesZOrder(position) && InPlace(position) && (position.flags & SWP_NOACTIVATE) &&
+        position.hwndInsertAfter == HWND_TOP) {
+      ++raises;
     }
-    return CallWindowProcW(active_ ? active_->previous_ : DefWindowProcW, window, message, wParam, lParam);
   }
+  return raises;
+}
 
-  static inline RaiseCounter* active_ = nullptr;
-  HWND window_;
-  WNDPROC previous_ = nullptr;
-};
+// Whether one of the requests makes the window topmost in place.
+bool MadeTopmost(const std::vector<WINDOWPOS>& requests) {
+  for (const WINDOWPOS& position : requests) {
+    if (ChangesZOrder(position) && InPlace(position) && position.hwndInsertAfter == HWND_TOPMOST) return true;
+  }
+  return false;
+}
 
 // Floating on a described Windows 3.0 machine raises the window at its paints and every 500 ms; on the machine
-// the program runs on it is the topmost state, set at start, and nothing raises the window.
+// the program runs on it is the topmost state, asked for at start, and nothing raises the window. (The state
+// itself is not read back here: Wine 8 keeps a window that owns another, as the host's row tooltips are owned,
+// from becoming topmost.)
 TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothingRaises) {
   for (const bool onTheHost : {false, true}) {
     SCOPED_TRACE(onTheHost ? "on the host" : "on a described machine");
@@ -202,24 +191,22 @@ TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothin
                                                                            nullptr, L"", SW_SHOWNORMAL, probe))
                                  : described.emplace(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"",
                                                      SW_SHOWNORMAL, probe);
+    WindowPosRecorder placements;
+    ASSERT_TRUE(placements.hooked());
     app.InitInstance();
     ASSERT_EQ(app.Status, 0);
     HWND window = app.MainWindow->HWindow;
-    EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTheHost);
+    EXPECT_EQ(MadeTopmost(placements.RequestsOf(window)), onTheHost);
 
-    int raises = 0;
-    {
-      RaiseCounter counter(window);
-      InvalidateRect(window, nullptr, TRUE);
-      const DWORD start = GetTickCount();
-      while (GetTickCount() - start < 1200) {
-        DrainMessages();
-        app.IdleAction();
-        Sleep(20);
-      }
-      raises = counter.raises;
+    InvalidateRect(window, nullptr, TRUE);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1200) {
+      DrainMessages();
+      app.IdleAction();
+      Sleep(20);
     }
-    // The paint's raise and at least two of the idle work's.
+    const int raises = RaisesAmong(placements.RequestsOf(window));
+    // On the described machine the paints' raises and at least two of the idle work's.
     if (onTheHost) {
       EXPECT_EQ(raises, 0);
     } else {

@@ -14,28 +14,15 @@
 #include "sampling/fake_probe.h"
 #include "sampling/sampling_cycle.h"
 #include "settings/monitor_settings.h"
-#include "tests/win/win_test_support.h"
-#include "tests/win/window_test_helpers.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace galemetr::test {
 namespace {
 
 HICON WindowIcon(HWND window) { return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)); }
 
-class LiveIconHandoverTest : public WindowTest {
+class LiveIconHandoverTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-  }
-  void TearDown() override {
-    delete window_;
-    window_ = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
-  }
   void Compose() {
     delete window_;
     window_ = ComposeMainWindow(L"GVT 1.3", probe_);
@@ -44,10 +31,8 @@ class LiveIconHandoverTest : public WindowTest {
     TheResourceState.GdiPercent = 55;
   }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
   FakeProbe probe_{FakeMachine{}};
-  TMonitorWindow* window_ = nullptr;
 };
 
 TEST_F(LiveIconHandoverTest, ANewIconOnlyWhenWhatItShowsChanged) {

@@ -26,6 +26,7 @@
 #include "sampling/resource_history.h"
 #include "sampling/sampling_cycle.h"
 #include "settings/monitor_settings.h"
+#include "tests/win/main_window_fixture.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
@@ -38,20 +39,8 @@ enum class Version { Win31, Win30 };
 const char* Name(Version version) { return version == Version::Win31 ? "Win31" : "Win30"; }
 
 // Each test composes the main window as the program does, on a fake machine, with its settings in a temp file.
-class MonitorWindowTest : public WindowTest {
+class MonitorWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-  }
-  void TearDown() override {
-    delete window_;
-    window_ = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
-  }
 
   // Composes and creates the window; then sets the figures the paints below draw.
   void Build(Version version, std::uint64_t freeBytes = 8192ull * 1024) {
@@ -88,10 +77,8 @@ class MonitorWindowTest : public WindowTest {
     return rect;
   }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
   FakeProbe probe_;
-  TMonitorWindow* window_ = nullptr;
 };
 
 // ---- composition --------------------------------------------------------------------------------------------

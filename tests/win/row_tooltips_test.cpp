@@ -20,8 +20,7 @@
 #include "sampling/sampling_cycle.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
-#include "tests/win/win_test_support.h"
-#include "tests/win/window_test_helpers.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace galemetr::test {
 namespace {
@@ -46,20 +45,8 @@ HWND RowTooltipsOf(HWND window) {
   return search.found;
 }
 
-class RowTooltipsTest : public WindowTest {
+class RowTooltipsTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-  }
-  void TearDown() override {
-    delete window_;
-    window_ = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
-  }
 
   // Composes and creates the main window on `probe`, then takes the first sample as the program's idle call does.
   void BuildAndSample(SystemProbe& probe) {
@@ -100,9 +87,7 @@ class RowTooltipsTest : public WindowTest {
     return static_cast<ResourceKind>(hit.ti.uId);
   }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
-  TMonitorWindow* window_ = nullptr;
   WindowMonitorView view_;
   GLOBALENTRY entry_;
   HistoryRepaintSink* noHistoryWindow_ = nullptr;
