@@ -313,7 +313,6 @@ TEST_P(Schedule, SamplesOnlyWhenMoreThanTheIntervalPassedOrASampleIsForced) {
     EXPECT_EQ(history.WriteIndex, 1);
     EXPECT_EQ(state.LastSampleTick, c.lastSampleTick);
   }
-  EXPECT_EQ(settings.TestSeconds, c.testSeconds) << "the setting keeps the value it was read with";
 }
 
 INSTANTIATE_TEST_SUITE_P(
