@@ -9,6 +9,8 @@
 #include <string_view>
 #include <utility>
 
+#include "framework/error_box.h"
+
 namespace galemetr {
 namespace {
 
@@ -94,7 +96,7 @@ void ReplaceHelpOpener(HelpOpener* opener) { replacement = opener; }
 
 void ShowHelp(HWND owner, HelpTopic topic) {
   if (TheHelpOpener().Open(owner, topic)) return;
-  MessageBoxW(owner, L"WINHELP.EXE not found, check path", L"Error", MB_OK);
+  ShowErrorBox(owner, L"WINHELP.EXE not found, check path", MB_OK);
 }
 
 BrowserHelpOpener::BrowserHelpOpener(UrlLauncher launcher, std::wstring pagePath)

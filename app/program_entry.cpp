@@ -4,10 +4,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "app/monitor_app.h"
 #include "app/single_instance.h"
+#include "framework/error_box.h"
+#include "framework/text_encoding.h"
 #include "sampling/fake_probe.h"
 #include "sampling/host_probe_win.h"
 #include "sampling/scenario_file.h"
@@ -17,14 +18,6 @@ namespace galemetr {
 namespace {
 
 constexpr wchar_t kApplicationName[] = L"GVT 1.3";
-
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
 
 // The scenario file GALEMETR_PROBE names; nothing when the variable is unset or empty.
 std::optional<std::filesystem::path> ScenarioFileFromEnvironment() {
@@ -36,10 +29,10 @@ std::optional<std::filesystem::path> ScenarioFileFromEnvironment() {
   return std::filesystem::path(value);
 }
 
-// A start-up failure: stop icon, no owner.
+// A start-up failure: stop icon, no owner; also on standard error, as it often comes where no one sees the box.
 void ShowScenarioError(const ScenarioError& error) {
   const std::wstring text = L"The scenario file cannot be used.\n\n" + WideFromUtf8(error.Describe());
-  MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONHAND);
+  ShowErrorBox(nullptr, text, MB_OK | MB_ICONHAND);
 }
 
 int RunApplication(SystemProbe& probe, HINSTANCE instance, const wchar_t* commandLine, int showCommand) {

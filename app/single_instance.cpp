@@ -1,6 +1,8 @@
 // One copy of the program per session: a named mutex, and the message a second copy shows.
 #include "app/single_instance.h"
 
+#include "framework/error_box.h"
+
 namespace galemetr {
 
 namespace {
@@ -22,7 +24,7 @@ SingleInstanceLock::~SingleInstanceLock() {
 }
 
 void ShowAlreadyActiveMessage() {
-  MessageBoxW(nullptr, L"Gustvane GVT Already Active", L"Error", MB_OK | MB_ICONHAND);
+  ShowErrorBox(nullptr, L"Gustvane GVT Already Active", MB_OK | MB_ICONHAND);
 }
 
 }  // namespace galemetr

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "display/client_sizing.h"
+#include "display/history_layout.h"
 #include "display/history_state.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
@@ -20,6 +22,9 @@ constexpr int kHistoryLeft = 125;
 constexpr int kHistoryTop = 125;
 constexpr int kHistoryWidth = 350;
 constexpr int kHistoryHeight = 250;
+// The client area that size gives under a Windows 3.x frame, which the window is sized to under any frame.
+constexpr int kHistoryClientWidth = 348;
+constexpr int kHistoryClientHeight = 229;
 
 
 // The axes box: its edges, and the bottom (0 %) and top (100 %) lines of the plot.
@@ -34,32 +39,6 @@ constexpr int kSlotOffset = 36;
 
 constexpr int kLogoSize = 36;
 constexpr int kLegendLength = 15;
-
-// Where a series writes its label and draws its legend line.
-struct SeriesLegend {
-  std::wstring_view label;
-  int labelX;
-  int labelY;
-  int lineLeft;
-  int lineY;
-};
-
-constexpr SeriesLegend kLegends[kResourceKindCount] = {
-    {L"Memory", 50, 178, 110, 186}, {L"GDI", 50, 194, 110, 202}, {L"User", 50, 210, 110, 218},
-    {L"Menu", 228, 194, 288, 202},  {L"String", 228, 210, 288, 218},
-};
-
-struct FixedText {
-  std::wstring_view text;
-  int x;
-  int y;
-};
-
-constexpr FixedText kFixedTexts[] = {
-    {L"^", 35, 172},  {L"^", 95, 172},  {L"^", 155, 172}, {L"^", 215, 172}, {L"^", 275, 172}, {L"^", 335, 172},
-    {L"Time", 173, 174}, {L"0-", 19, 163}, {L"20-", 11, 131}, {L"40-", 11, 99}, {L"60-", 11, 67}, {L"80-", 11, 35},
-    {L"100-", 3, 3},     {L"Pct", 5, 178},
-};
 
 // The y of a percentage: 1.6 pixels per percent above the 0 % line, truncated toward zero and taken as a 16-bit
 // coordinate. The product is formed in 64 bits so that no stored value can overflow it; for every value the
@@ -104,10 +83,10 @@ void DrawAxesBox(HDC dc, HPEN grey) {
 
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
 void DrawTexts(HDC dc, bool isWin31) {
-  for (const FixedText& fixed : kFixedTexts) Text(dc, fixed.x, fixed.y, fixed.text);
+  for (const PlacedText& fixed : kHistoryFixedTexts) Text(dc, fixed.x, fixed.y, fixed.text);
   const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
   for (int series = 0; series < labelled; ++series) {
-    Text(dc, kLegends[series].labelX, kLegends[series].labelY, kLegends[series].label);
+    Text(dc, kSeriesLegends[series].labelX, kSeriesLegends[series].labelY, kSeriesLegends[series].label);
   }
 }
 
@@ -115,7 +94,7 @@ void DrawTexts(HDC dc, bool isWin31) {
 // but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other.
 void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history) {
   SelectObject(dc, pen);
-  const SeriesLegend& legend = kLegends[static_cast<int>(kind)];
+  const SeriesLegend& legend = kSeriesLegends[static_cast<int>(kind)];
   Line(dc, legend.lineLeft, legend.lineY, legend.lineLeft + kLegendLength, legend.lineY);
   for (int slot = 1; slot < HistorySize; ++slot) {
     if (kind != ResourceKind::Memory) history.SeparateEqualSample(kind, slot);
@@ -241,6 +220,7 @@ void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
 
 void THistoryWindow::SetupWindow() {
   TWindow::SetupWindow();
+  SizeWindowForClient(HWindow, kHistoryClientWidth, kHistoryClientHeight);
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

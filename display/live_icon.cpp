@@ -2,24 +2,27 @@
 // icon, since the platform never asks a minimised window to paint.
 #include "display/live_icon.h"
 
-#include "display/monitor_window.h"
+#include <algorithm>
+
+#include "display/small_icon_faces.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
 
 namespace {
 
-// The icon the main window shows now, made here and destroyed when replaced or released.
-HICON CurrentLiveIcon = nullptr;
+// The icons the main window shows now, made here and destroyed when replaced or released.
+HICON CurrentBigIcon = nullptr;
+HICON CurrentSmallIcon = nullptr;
 
-// A 36 x 36 top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves
-// a 32-bit picture's alpha byte 0 except where a raster operation such as the bell's MERGEPAINT wrote it, and
-// an icon with any alpha is drawn by its alpha, which would show only the bell's square.
-HBITMAP CreateIconPicture(HDC compatibleWith) {
+// A top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves a 32-bit
+// picture's alpha byte 0 except where a raster operation such as the bell's MERGEPAINT wrote it, and an icon with
+// any alpha is drawn by its alpha, which would show only the bell's square.
+HBITMAP CreateIconPicture(HDC compatibleWith, int size) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
-  info.bmiHeader.biWidth = kLiveIconSize;
-  info.bmiHeader.biHeight = -kLiveIconSize;
+  info.bmiHeader.biWidth = size;
+  info.bmiHeader.biHeight = -size;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
@@ -27,25 +30,35 @@ HBITMAP CreateIconPicture(HDC compatibleWith) {
   return CreateDIBSection(compatibleWith, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
 }
 
-// An all-clear AND mask: every pixel of the picture is shown. Rows of a monochrome bitmap are word-aligned.
-HBITMAP CreateOpaqueMask() {
-  static const BYTE kClear[((kLiveIconSize + 15) / 16) * 2 * kLiveIconSize] = {};
-  return CreateBitmap(kLiveIconSize, kLiveIconSize, 1, 1, kClear);
+// The largest icon drawn: the platform's icon sizes stay far below it.
+constexpr int kLargestIcon = 256;
+
+// An all-clear AND mask: every pixel of the picture is shown. Rows of a monochrome bitmap are word-aligned; the
+// clear bits are kept once rather than made for every icon.
+HBITMAP CreateOpaqueMask(int size) {
+  static const BYTE kClear[(kLargestIcon + 15) / 16 * 2 * kLargestIcon] = {};
+  return CreateBitmap(size, size, 1, 1, kClear);
+}
+
+void Replace(HICON& current, HICON icon) {
+  if (current) DestroyIcon(current);
+  current = icon;
 }
 
 }  // namespace
 
-HICON MakeLiveIcon(const ResourceState& state) {
+HICON MakeLiveIcon(const ResourceState& state, int size) {
+  size = std::clamp(size, 1, kLargestIcon);
   HDC screen = GetDC(nullptr);
   ScopedMemoryDC target(screen);
   ScopedMemoryDC pictures(screen);
   ReleaseDC(nullptr, screen);
 
-  ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get()));
-  ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask());
+  ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get(), size));
+  ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
   {
     ScopedSelect drawInto(target.get(), colour.get());
-    DrawIconFace(target.get(), pictures.get(), state);
+    DrawLiveIconFace(target.get(), pictures.get(), state, size);
     GdiFlush();
   }
   ICONINFO info{};
@@ -58,21 +71,22 @@ HICON MakeLiveIcon(const ResourceState& state) {
 
 void RefreshLiveIcon(HWND window) {
   if (!window) return;
-  HICON icon = MakeLiveIcon(TheResourceState);
-  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  if (CurrentLiveIcon) DestroyIcon(CurrentLiveIcon);
-  CurrentLiveIcon = icon;
+  HICON bigIcon = MakeLiveIcon(TheResourceState, GetSystemMetrics(SM_CXICON));
+  HICON smallIcon = MakeLiveIcon(TheResourceState, GetSystemMetrics(SM_CXSMICON));
+  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
+  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
+  Replace(CurrentBigIcon, bigIcon);
+  Replace(CurrentSmallIcon, smallIcon);
 }
 
 void ReleaseLiveIcon(HWND window) {
-  if (!CurrentLiveIcon) return;
+  if (!CurrentBigIcon && !CurrentSmallIcon) return;
   if (window && IsWindow(window)) {
     SendMessageW(window, WM_SETICON, ICON_BIG, 0);
     SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
   }
-  DestroyIcon(CurrentLiveIcon);
-  CurrentLiveIcon = nullptr;
+  Replace(CurrentBigIcon, nullptr);
+  Replace(CurrentSmallIcon, nullptr);
 }
 
 }  // namespace galemetr

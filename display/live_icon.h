@@ -10,14 +10,15 @@ namespace galemetr {
 
 inline constexpr int kLiveIconSize = 36;
 
-// A new icon showing the icon steps for the given state; the caller destroys it.
-HICON MakeLiveIcon(const ResourceState& state);
+// A new icon `size` pixels square showing the icon steps for the given state, drawn for that size (the 36-pixel
+// picture, or the 32- or 16-pixel face); the caller destroys it.
+HICON MakeLiveIcon(const ResourceState& state, int size = kLiveIconSize);
 
-// Gives the window a fresh icon drawn from TheResourceState as its big and small icon and destroys the one it
-// replaces. Does nothing without a window.
+// Gives the window fresh icons drawn from TheResourceState, a big one at the system's icon size and a small one
+// at its small-icon size, and destroys the ones they replace. Does nothing without a window.
 void RefreshLiveIcon(HWND window);
 
-// Takes the live icon from the window and destroys it; nothing to do when there is none.
+// Takes the live icons from the window and destroys them; nothing to do when there are none.
 void ReleaseLiveIcon(HWND window);
 
 }  // namespace galemetr

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "display/placed_text.h"
 #include "resources/resource_ids.h"
+#include "sampling/rect16.h"
 #include "sampling/resource_state.h"
 
 namespace galemetr {
@@ -17,6 +19,9 @@ inline constexpr int kMainWindowWidth = 350;
 
 // Whole-window height, frame included: five rows on the 3.1 path, three on the 3.0 path.
 constexpr int MainWindowHeight(bool isWin31) { return isWin31 ? 350 : 250; }
+// The client area those sizes give under a Windows 3.x frame, which the window is sized to under any frame.
+inline constexpr int kClientWidth = 348;
+constexpr int MainClientHeight(bool isWin31) { return isWin31 ? 329 : 229; }
 // The bottom line of the outer raised frame.
 constexpr int OuterFrameBottom(bool isWin31) { return isWin31 ? 328 : 228; }
 constexpr int ButtonTop(bool isWin31) { return isWin31 ? 288 : 190; }
@@ -46,6 +51,24 @@ constexpr std::wstring_view RowLabel(ResourceKind kind) {
                                                              L"String Heap"};
   return kLabels[static_cast<int>(kind)];
 }
+
+// The column headings.
+inline constexpr PlacedText kHeadings[] = {{L"Resource", 10, 8}, {L"Percent Used", 100, 8}, {L"Remaining", 262, 8}};
+
+// Each row's scale, its y counted from the row's top: the marks under the bar's 0 %, 50 % and 100 % points
+// (x 102, 177 and 252) and the labels under the marks.
+inline constexpr PlacedText kRowScale[] = {{L"^", 98, 25},  {L"^", 173, 25}, {L"^", 248, 25},
+                                           {L"0", 97, 33},  {L"50", 167, 33}, {L"100", 238, 33}};
+// The row's label, its y counted from the row's top.
+inline constexpr int kRowLabelX = 10;
+inline constexpr int kRowLabelDown = 4;
+
+// The mark of the memory read-out's unit (MB or GB on the machine the program runs on): under the read-out,
+// flush with its right edge, on the line of the row's scale labels; clear of every frame for an 8 x 16 cell.
+inline constexpr int kUnitMarkRight = 331;
+inline constexpr int kUnitMarkDown = 33;
+// The mark's area, repainted when the unit changes: two cells left of its right edge.
+inline constexpr Rect16 kUnitMarkArea = {kUnitMarkRight - 16, 31 + kUnitMarkDown, kUnitMarkRight, 31 + kUnitMarkDown + 16};
 
 // Width of a bar at p per cent: 1.5 pixels per per cent, the product taken in 16 bits and halved toward zero.
 constexpr int BarWidth(std::int16_t percent) {

@@ -3,25 +3,15 @@
 
 #include <string>
 
-#include "display/led_counter.h"
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
+#include "display/readouts_win.h"
 #include "framework/application.h"
+#include "framework/error_box.h"
+#include "framework/text_encoding.h"
 #include "sampling/sampling_cycle.h"
 
 namespace galemetr {
-
-namespace {
-
-std::wstring Widened(std::string_view text) {
-  if (text.empty()) return {};
-  const int length = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(length), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  return wide;
-}
-
-}  // namespace
 
 HWND WindowMonitorView::Window() const {
   const TWindow* window = window_ ? window_ : (Application ? Application->MainWindow : nullptr);
@@ -41,10 +31,7 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   InvalidateRect(window, &rect, TRUE);
 }
 
-void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
-  TLedCounter* counter = ResourceCounters[static_cast<int>(kind)];
-  if (counter) counter->SetValue(amount);
-}
+void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) { ShowReadout(kind, amount); }
 
 void WindowMonitorView::Beep() { MessageBeep(0); }
 
@@ -59,7 +46,7 @@ void WindowMonitorView::Raise() {
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {
   // The only icon the sampler asks for is the stop sign.
-  MessageBoxW(nullptr, Widened(text).c_str(), L"Error", MB_OK | MB_ICONHAND);
+  ShowErrorBox(nullptr, WideFromUtf8(text), MB_OK | MB_ICONHAND);
 }
 
 }  // namespace galemetr

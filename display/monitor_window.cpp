@@ -5,12 +5,16 @@
 #include <cwchar>
 #include <string_view>
 
+#include "display/client_sizing.h"
+#include "display/display_font.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
+#include "display/memory_readout.h"
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
+#include "display/readouts_win.h"
 #include "display/row_tooltips_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
@@ -136,20 +140,23 @@ void DrawRows(HDC dc, HDC pictures, const BarInks& inks, ResourceState& state, c
 
 // The headings, then each row's label and its 0, 50, 100 scale under the bar's 0 %, 50 % and 100 % points.
 void DrawTexts(HDC dc, bool isWin31) {
-  Text(dc, 10, 8, L"Resource");
-  Text(dc, 100, 8, L"Percent Used");
-  Text(dc, 262, 8, L"Remaining");
+  for (const PlacedText& heading : kHeadings) Text(dc, heading.x, heading.y, heading.text);
   for (int row = 0; row < RowCount(isWin31); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
     const int top = RowTop(kind);
-    Text(dc, 10, top + 4, RowLabel(kind));
-    Text(dc, 98, top + 25, L"^");
-    Text(dc, 173, top + 25, L"^");
-    Text(dc, 248, top + 25, L"^");
-    Text(dc, 97, top + 33, L"0");
-    Text(dc, 167, top + 33, L"50");
-    Text(dc, 238, top + 33, L"100");
+    Text(dc, kRowLabelX, top + kRowLabelDown, RowLabel(kind));
+    for (const PlacedText& scale : kRowScale) Text(dc, scale.x, top + scale.y, scale.text);
   }
+}
+
+// On the machine the program runs on, the memory read-out's unit when it is not KB, flush right under it.
+void DrawUnitMark(HDC dc, const ResourceState& state) {
+  if (state.IsModernHost == 0) return;
+  const std::wstring_view mark = UnitMark(MemoryReadoutFor(state.FreeMemoryKB, true).unit);
+  if (mark.empty()) return;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, mark.data(), static_cast<int>(mark.size()), &size);
+  Text(dc, kUnitMarkRight - size.cx, RowTop(ResourceKind::Memory) + kUnitMarkDown, mark);
 }
 
 }  // namespace
@@ -161,9 +168,10 @@ void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const Monito
   DrawOuterFrame(dc, OuterFrameBottom(state.IsWin31 != 0));
   DrawRows(dc, pictures, inks, state, settings);
   DrawTexts(dc, state.IsWin31 != 0);
+  DrawUnitMark(dc, state);
 }
 
-void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
+void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state) {
   {
     ScopedSelect logo(pictures, state.LogoFrame != 0 ? LogoBitmap1 : LogoBitmap2);
     BitBlt(dc, 0, 0, 36, 36, pictures, 0, 0, SRCCOPY);
@@ -173,6 +181,10 @@ void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
     ScopedSelect bell(pictures, BellBitmap);
     BitBlt(dc, 8, 8, 12, 12, pictures, 0, 0, MERGEPAINT);
   }
+}
+
+void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
+  DrawIconPoseAndBell(dc, pictures, state);
   // No figure until the first discovery has run.
   if (state.DiscoveryPending != 0) return;
   const IconFigure figure = HighestPercentage(state);
@@ -195,8 +207,7 @@ TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProb
   Attr.H = MainWindowHeight(isWin31);
   Attr.Style = WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX;
   Attr.ExStyle = 0;
-  DisplayFont = CreateFontW(10, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                            CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN | FIXED_PITCH, L"System");
+  DisplayFont = MakeDisplayFont();
   LogoBitmap1 = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_LOGO1));
   LogoBitmap2 = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_LOGO2));
   BellBitmap = LoadBitmapW(ProgramInstance(), GALEMETR_WIDE(IDB_BELL));
@@ -250,6 +261,7 @@ void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
 
 void TMonitorWindow::SetupWindow() {
   TWindow::SetupWindow();
+  SizeWindowForClient(HWindow, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
@@ -282,8 +294,7 @@ void TMonitorWindow::TakeFirstFocus() {
 void TMonitorWindow::RefreshReadouts() {
   for (int row = 0; row < RowCount(TheResourceState.IsWin31 != 0); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
-    TLedCounter* counter = ResourceCounters[row];
-    if (counter && RowIsMeasured(kind, TheResourceState)) counter->SetValue(RemainingOf(TheResourceState, kind));
+    if (RowIsMeasured(kind, TheResourceState)) ShowReadout(kind, RemainingOf(TheResourceState, kind));
   }
 }
 

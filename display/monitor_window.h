@@ -65,6 +65,9 @@ class TMonitorWindow : public TWindow {
 // are stored back into the state as 100. `pictures` is a memory device context to copy the bell from.
 void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings);
 
+// The icon's first two steps: the 36 x 36 logo in its pose, and the white bell over it while an alarm stands.
+void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state);
+
 // The 36 x 36 icon: the logo in its pose, the bell while an alarm stands, and the highest percentage on its
 // resource's colour once the discovery has run. Draws in the device context's own font.
 void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state);

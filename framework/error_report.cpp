@@ -1,12 +1,12 @@
 // The framework's own error message box.
 #include "framework/error_report.h"
 
-#include <windows.h>
+#include "framework/error_box.h"
 
 namespace galemetr {
 
 void ReportFrameworkError(const std::wstring& text) {
-  MessageBoxW(nullptr, text.c_str(), L"Error", MB_OK | MB_ICONSTOP);
+  ShowErrorBox(nullptr, text, MB_OK | MB_ICONSTOP);
 }
 
 }  // namespace galemetr

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
-# alarms stand, the main window on the Windows 3.0 scenario, the history window after the 3.1 scenario's load
-# has risen and fallen, the Options dialog on both paths, the About box, and the live icon (actual size and
-# enlarged four times) on the Windows 3.1 scenario while minimised with its alarms. Runs galemetr.exe under Wine
+# alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
+# memory figure in MB or GB), the history window after the 3.1 scenario's load has risen and fallen, the
+# Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
+# with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
+# the taskbar and the caption (enlarged eight times). Runs galemetr.exe under Wine
 # in Xvfb, in a throw-away prefix copied from the test template, and stops everything it started.
 #   scripts/screenshots.sh [build-dir]     (default build/win)
 set -euo pipefail
@@ -54,6 +56,12 @@ start_monitor() {
   program=$!
 }
 
+# start_host_monitor <run>: galemetr.exe on the machine it runs on, shown, with its process id in $program.
+start_host_monitor() {
+  GALEMETR_INI=$(settings "$1" 0) /usr/lib/wine/wine64 "$build/bin/galemetr.exe" </dev/null >/dev/null 2>&1 &
+  program=$!
+}
+
 stop_monitor() {
   snapshot close "GVT 1.3" || true
   wait "$program" || true
@@ -89,9 +97,17 @@ picture "GVT 1.3" main-window-win30
 dialog "$CM_OPTIONS" "GVT Options" options-win30
 stop_monitor
 
+# The machine the tests run on: the 3.0 path, the memory figure whole with its unit.
+start_host_monitor main-window-host
+sleep 6
+picture "GVT 1.3" main-window-host
+stop_monitor
+
 # Samples every second: after 20 s the history holds the 3.1 scenario's whole rise, its five samples with every
 # alarm standing, its fall and a few level samples. Then the 3.1 Options dialog (26 controls) and the About box.
 start_monitor win31-heaps-found.scn tour-win31 1
+# Once the main window has come up and been activated, so that the history window opens above it.
+sleep 2
 give_command "$CM_HISTORY"
 sleep 20
 picture "Resource Usage History" history-win31
@@ -104,8 +120,13 @@ stop_monitor
 # it, so it is drawn by the same application run inside the picture taker.
 GALEMETR_INI=$(settings live-icon-win31 1) /usr/lib/wine/wine64 "$build/bin/live_icon_snapshot.exe" \
   "$(windows_path "$top/scenarios/win31-heaps-found.scn")" 14 "$(windows_path "$session/live-icon-win31.bmp")" \
+  "$(windows_path "$session/live-icon-32-win31.bmp")" "$(windows_path "$session/live-icon-16-win31.bmp")" \
   </dev/null || { echo "screenshots: no picture of the live icon" >&2; exit 1; }
 python3 "$top/tools/bmp_to_png.py" "$session/live-icon-win31.bmp" "$out/live-icon-win31.png"
 echo "screenshots: $out/live-icon-win31.png"
 python3 "$top/tools/bmp_to_png.py" "$session/live-icon-win31.bmp" "$out/live-icon-win31-x4.png" 4
 echo "screenshots: $out/live-icon-win31-x4.png"
+for size in 32 16; do
+  python3 "$top/tools/bmp_to_png.py" "$session/live-icon-$size-win31.bmp" "$out/live-icon-$size-win31-x8.png" 8
+  echo "screenshots: $out/live-icon-$size-win31-x8.png"
+done

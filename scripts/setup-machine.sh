@@ -21,8 +21,21 @@ if [ ${#missing[@]} -eq 0 ]; then
   exit 0
 fi
 
-sudo=()
-[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+# Root installs; anyone else through sudo, which drops the environment: DEBIAN_FRONTEND goes through env.
+as_root=()
+[ "$(id -u)" -eq 0 ] || as_root=(sudo)
+install_command="apt-get update && apt-get install -y --no-install-recommends ${missing[*]}"
+cannot_install() {
+  echo "setup: $1, so the missing packages cannot be installed: ${missing[*]}" >&2
+  echo "setup: install them as root, then run this command again:" >&2
+  echo "    $install_command" >&2
+  exit 2
+}
+if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
+  cannot_install "you are not root and sudo is not installed"
+fi
+
 echo "setup: installing ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+"${as_root[@]}" apt-get update -qq || cannot_install "apt-get update failed"
+"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
+  cannot_install "apt-get install failed"

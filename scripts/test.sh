@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both trees and runs every test: the native core tests, then the Windows
-# tests under Wine in Xvfb. Exits non-zero when anything fails.
+# tests under Wine in Xvfb, then the Windows download (made and checked). Exits non-zero when anything fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -14,9 +14,13 @@ print_summaries() {
 
 status=0
 echo "== native tests"
-ctest --test-dir "$top/build/native" --output-on-failure -j "$(nproc)" || status=1
+ctest --test-dir "$top/build/native" --output-on-failure -j "${GALEMETR_JOBS:-$(nproc)}" || status=1
 print_summaries "$top/build/native"
-echo "== Windows tests under Wine"
+echo "== Windows tests under Wine, one entry per test file"
+echo "   starting a Wine session: a private display and a copy of the prefix build/win/wine/template (the first"
+echo "   run makes the template: about 20 s; then about 3 s)"
 ctest --test-dir "$top/build/win" --output-on-failure || status=1
 print_summaries "$top/build/win"
+echo "== the Windows download"
+{ "$top/scripts/package.sh" && "$top/scripts/check-package.sh"; } || status=1
 exit $status

@@ -10,6 +10,7 @@
 
 #include "settings/profile_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_file_encoding.h"
 
 namespace galemetr {
 
@@ -48,7 +49,8 @@ std::string DecimalText(std::int16_t value) {
   return std::string(digits, result.ptr);
 }
 
-// A file that is there but cannot be read must not be replaced by one holding only our ten keys.
+// A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding only
+// our ten keys.
 bool SomethingIsThere(const fs::path& file) {
   std::error_code error;
   return fs::status(file, error).type() != fs::file_type::not_found;
@@ -57,7 +59,8 @@ bool SomethingIsThere(const fs::path& file) {
 }  // namespace
 
 void LoadSettings(MonitorSettings& settings, const fs::path& file) {
-  const std::string text = ReadWholeFile(file).value_or(std::string());
+  RemoveStaleTemporaryFiles(file);
+  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
   for (const SettingKey& entry : kSettingKeys) {
     const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
     settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
@@ -67,15 +70,13 @@ void LoadSettings(MonitorSettings& settings, const fs::path& file) {
 
 void SaveSettings(const MonitorSettings& settings, const fs::path& file) {
   try {
-    std::optional<std::string> text = ReadWholeFile(file);
-    if (!text) {
-      if (SomethingIsThere(file)) return;
-      text.emplace();
-    }
+    const std::optional<std::string> bytes = ReadWholeFile(file);
+    if (!bytes && SomethingIsThere(file)) return;
+    SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
     for (const SettingKey& entry : kSettingKeys) {
-      WriteProfileString(*text, kSectionName, entry.key, DecimalText(settings.*entry.field));
+      WriteProfileString(decoded.text, kSectionName, entry.key, DecimalText(settings.*entry.field));
     }
-    WriteFileAtomically(file, *text);
+    WriteFileAtomically(file, EncodeSettingsFile(decoded));
   } catch (...) {
     // A save that cannot be made goes unnoticed; the values in memory stay in force.
   }

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t kNoPosition = std::string_view::npos;
 
-// One line of the text: its content, then its line end (LF, or CR LF), which the last line may lack.
+// One line of the text: its content, then its line end (LF, CR LF or a lone CR), which the last line may lack.
 struct TextLine {
   std::size_t begin = 0;
   std::size_t contentEnd = 0;
@@ -23,12 +23,13 @@ class LineCursor {
   bool Next(TextLine& line) {
     if (position_ >= text_.size()) return false;
     line.begin = position_;
-    const std::size_t lineFeed = text_.find('\n', position_);
-    if (lineFeed == kNoPosition) {
+    const std::size_t lineEnd = text_.find_first_of("\r\n", position_);
+    if (lineEnd == kNoPosition) {
       line.contentEnd = line.end = text_.size();
     } else {
-      line.end = lineFeed + 1;
-      line.contentEnd = (lineFeed > line.begin && text_[lineFeed - 1] == '\r') ? lineFeed - 1 : lineFeed;
+      line.contentEnd = lineEnd;
+      const bool crLf = text_[lineEnd] == '\r' && lineEnd + 1 < text_.size() && text_[lineEnd + 1] == '\n';
+      line.end = lineEnd + (crLf ? 2 : 1);
     }
     position_ = line.end;
     return true;
@@ -131,9 +132,10 @@ std::uint16_t LeadingDigitsValue(std::string_view value) {
 
 // New lines take the file's own line end: that of its first line; CR LF when it has none.
 std::string_view LineEndOf(std::string_view text) {
-  const std::size_t lineFeed = text.find('\n');
-  if (lineFeed == kNoPosition || (lineFeed > 0 && text[lineFeed - 1] == '\r')) return "\r\n";
-  return "\n";
+  const std::size_t lineEnd = text.find_first_of("\r\n");
+  if (lineEnd == kNoPosition) return "\r\n";
+  if (text[lineEnd] == '\n') return "\n";
+  return (lineEnd + 1 < text.size() && text[lineEnd + 1] == '\n') ? "\r\n" : "\r";
 }
 
 std::string KeyLineText(std::string_view key, std::string_view value) {
@@ -162,7 +164,9 @@ void WriteProfileString(std::string& text, std::string_view section, std::string
   std::string added;
   const TextLine& after = entry.sectionFound ? entry.lastFilledLineOfSection : TextLine{0, 0, text.size()};
   // The line we append after gets its line end first, if it is the text's last line and lacks one.
-  if (after.end == text.size() && !text.empty() && text.back() != '\n') added.append(lineEnd);
+  if (after.end == text.size() && !text.empty() && text.back() != '\n' && text.back() != '\r') {
+    added.append(lineEnd);
+  }
   if (!entry.sectionFound) added.append(1, '[').append(section).append(1, ']').append(lineEnd);
   added.append(KeyLineText(key, value)).append(lineEnd);
   text.insert(after.end, added);

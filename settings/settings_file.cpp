@@ -1,154 +1,177 @@
-// Whole-file reads and the write-beside-then-rename save, on the C run-time's low-level file calls.
+// The settings file's bounded read and its save: a new file of a unique name beside it, then one-step replace.
 #include "settings/settings_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
-#include <cerrno>
+#include <algorithm>
+#include <atomic>
+#include <string>
 #include <system_error>
+#include <vector>
 
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "settings/settings_file_platform.h"
 
 namespace galemetr {
 namespace {
 
 namespace fs = std::filesystem;
+using platform_files::NewFileResult;
 
-#ifdef _WIN32
-using FileMode = int;
-constexpr FileMode kNewFileMode = _S_IREAD | _S_IWRITE;
+// Names taken by someone else (a stale file of a process with our id, something planted) are skipped; a few
+// tries are plenty, and a bound keeps a folder full of them from holding up a save.
+constexpr int kNameAttempts = 16;
 
-int OpenForReading(const fs::path& file) { return _wopen(file.c_str(), _O_RDONLY | _O_BINARY); }
-int OpenForWriting(const fs::path& file, FileMode mode) {
-  return _wopen(file.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, mode);
-}
-long ReadSome(int fd, char* data, std::size_t size) { return _read(fd, data, static_cast<unsigned>(size)); }
-long WriteSome(int fd, const char* data, std::size_t size) {
-  constexpr std::size_t kMostPerCall = 1u << 30;
-  return _write(fd, data, static_cast<unsigned>(size < kMostPerCall ? size : kMostPerCall));
-}
-bool FlushToDisk(int fd) { return _commit(fd) == 0; }
-bool CloseFile(int fd) { return _close(fd) == 0; }
-// The attributes of the old file are not carried over on Windows; a new file is a plain writable file.
-bool KeepMode(int, FileMode) { return true; }
-void FlushFolder(const fs::path&) {}
-#else
-using FileMode = mode_t;
-constexpr FileMode kNewFileMode = 0666;  // less the umask, as for any new file
+std::atomic<std::uint32_t> saveCounter{0};
 
-int OpenForReading(const fs::path& file) { return open(file.c_str(), O_RDONLY | O_CLOEXEC); }
-int OpenForWriting(const fs::path& file, FileMode mode) {
-  return open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-}
-long ReadSome(int fd, char* data, std::size_t size) { return read(fd, data, size); }
-long WriteSome(int fd, const char* data, std::size_t size) { return write(fd, data, size); }
-bool FlushToDisk(int fd) { return fsync(fd) == 0; }
-bool CloseFile(int fd) { return close(fd) == 0; }
-// Sets the old file's permissions, which the umask may have narrowed at creation.
-bool KeepMode(int fd, FileMode mode) { return fchmod(fd, mode) == 0; }
-// Makes the rename itself durable; a folder that cannot be flushed changes nothing about the result.
-void FlushFolder(const fs::path& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
-}
-#endif
-
-// Reads to the end; a read error (a folder in the file's place among them) makes the whole read fail.
-bool ReadAll(int fd, std::string& bytes) {
-  char chunk[64 * 1024];
-  for (;;) {
-    const long got = ReadSome(fd, chunk, sizeof chunk);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return false;
-    if (got == 0) return true;
-    bytes.append(chunk, static_cast<std::size_t>(got));
-  }
+template <typename Char>
+Char LowerAscii(Char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<Char>(c - 'A' + 'a') : c;
 }
 
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const long written = WriteSome(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
+template <typename Char>
+bool StartsWithIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<Char> start) {
+  return text.size() >= start.size() &&
+         std::equal(start.begin(), start.end(), text.begin(),
+                    [](Char a, Char b) { return LowerAscii(a) == LowerAscii(b); });
 }
 
-// The old file's permission bits, for the file that replaces it.
-FileMode ModeOf(const fs::file_status& old) {
-#ifdef _WIN32
-  (void)old;
-  return kNewFileMode;
-#else
-  return static_cast<FileMode>(old.permissions() & fs::perms::all);
-#endif
+template <typename Char>
+std::size_t SkipDigits(std::basic_string_view<Char> text, std::size_t at) {
+  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+  return at;
 }
 
-// Writes, flushes and closes the new file, with the old file's permissions when there is one. On failure it is
-// closed, and removing it is the caller's job.
-bool WriteNewFile(const fs::path& file, std::string_view bytes, const fs::file_status& old, bool& created) {
-  const bool replacing = fs::exists(old);
-  const FileMode mode = replacing ? ModeOf(old) : kNewFileMode;
-  const int fd = OpenForWriting(file, mode);
-  created = fd >= 0;
-  if (!created) return false;
-  const bool written = (!replacing || KeepMode(fd, mode)) && WriteAll(fd, bytes) && FlushToDisk(fd);
-  const bool closed = CloseFile(fd);
-  return written && closed;
+// "<file name>.<digits>-<digits>.tmp", the file name's letters in any case (the same file may be named in
+// another case on Windows).
+template <typename Char>
+bool IsTemporaryNameOf(std::basic_string_view<Char> name, std::basic_string_view<Char> fileName) {
+  if (!StartsWithIgnoringCase(name, fileName)) return false;
+  std::size_t at = fileName.size();
+  if (at >= name.size() || name[at] != '.') return false;
+  const std::size_t processEnd = SkipDigits(name, ++at);
+  if (processEnd == at || processEnd >= name.size() || name[processEnd] != '-') return false;
+  at = processEnd + 1;
+  const std::size_t counterEnd = SkipDigits(name, at);
+  const Char suffix[] = {'.', 't', 'm', 'p'};
+  return counterEnd > at && name.size() - counterEnd == 4 &&
+         std::equal(suffix, suffix + 4, name.begin() + static_cast<std::ptrdiff_t>(counterEnd));
 }
 
 bool IsReadOnly(const fs::file_status& status) {
-  return fs::exists(status) && (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+  return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
+}
+
+bool IsStale(const fs::path& file) {
+  std::error_code error;
+  const fs::file_time_type written = fs::last_write_time(file, error);
+  if (error) return false;
+  const auto age = fs::file_time_type::clock::now() - written;
+  // A time in the future by as much is just as surely no save in progress (a clock was set back).
+  return age >= kStaleTemporaryAge || age <= -kStaleTemporaryAge;
+}
+
+// The folders a save makes for its file, removed again when the save does not succeed, so that a file that
+// cannot be saved leaves nothing behind.
+class FoldersForSave {
+ public:
+  FoldersForSave() = default;
+  FoldersForSave(const FoldersForSave&) = delete;
+  FoldersForSave& operator=(const FoldersForSave&) = delete;
+  ~FoldersForSave() {
+    std::error_code error;
+    for (auto folder = made_.rbegin(); folder != made_.rend(); ++folder) fs::remove(*folder, error);
+  }
+
+  bool Make(const fs::path& folder) {
+    std::vector<fs::path> missing;
+    std::error_code error;
+    for (fs::path at = folder; !at.empty() && !fs::exists(at, error); at = at.parent_path()) {
+      missing.push_back(at);
+      if (at == at.parent_path()) break;
+    }
+    for (auto next = missing.rbegin(); next != missing.rend(); ++next) {
+      if (!fs::create_directory(*next, error)) return false;
+      made_.push_back(*next);
+    }
+    return true;
+  }
+
+  void Keep() { made_.clear(); }
+
+ private:
+  std::vector<fs::path> made_;
+};
+
+// Writes the new file under the first free name and moves it into place.
+bool WriteBesideAndReplace(const fs::path& target, std::string_view bytes, std::uint32_t process) {
+  for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+    const fs::path temporary = TemporaryFilePath(target, process, saveCounter.fetch_add(1));
+    const NewFileResult result = platform_files::WriteNewFile(temporary, bytes, target);
+    if (result == NewFileResult::NameTaken) continue;
+    if (result == NewFileResult::Failed) return false;
+    if (platform_files::MoveIntoPlace(temporary, target)) return true;
+    std::error_code error;
+    fs::remove(temporary, error);
+    return false;
+  }
+  return false;
 }
 
 }  // namespace
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
-  const int fd = OpenForReading(file);
-  if (fd < 0) return std::nullopt;
-  std::optional<std::string> bytes;
   try {
-    bytes.emplace();
-    if (!ReadAll(fd, *bytes)) bytes.reset();
+    // One byte more than the limit tells a file over it without reading the rest.
+    std::optional<std::string> bytes = platform_files::ReadAtMost(file, kMaxSettingsFileBytes + 1);
+    if (!bytes || bytes->size() > kMaxSettingsFileBytes) return std::nullopt;
+    return bytes;
   } catch (...) {
-    bytes.reset();  // too large to hold: as unreadable
+    return std::nullopt;
   }
-  CloseFile(fd);
-  return bytes;
+}
+
+fs::path TemporaryFilePath(const fs::path& file, std::uint32_t processId, std::uint32_t counter) {
+  fs::path temporary = file;
+  temporary += "." + std::to_string(processId) + "-" + std::to_string(counter) + ".tmp";
+  return temporary;
 }
 
 bool WriteFileAtomically(const fs::path& file, std::string_view bytes) {
   try {
+    if (bytes.size() > kMaxSettingsFileBytes) return false;
+    const std::optional<fs::path> target = platform_files::SaveTarget(file);
+    if (!target) return false;
     std::error_code error;
-    const fs::file_status old = fs::status(file, error);
+    const fs::file_status old = fs::status(*target, error);
     if (error && old.type() != fs::file_type::not_found) return false;
-    if (IsReadOnly(old)) return false;
-    const fs::path folder = file.parent_path();
-    if (!folder.empty()) fs::create_directories(folder, error);
-
-    fs::path temporary = file;
-    temporary += ".new";
-    bool created = false;
-    if (!WriteNewFile(temporary, bytes, old, created)) {
-      if (created) fs::remove(temporary, error);
-      return false;
-    }
-    fs::rename(temporary, file, error);
-    if (error) {
-      fs::remove(temporary, error);
-      return false;
-    }
-    FlushFolder(folder);
+    if (fs::exists(old) && (!fs::is_regular_file(old) || IsReadOnly(old))) return false;
+    const std::uint32_t process = platform_files::ThisProcessId();
+    // The longest name this process can give its new file: no folder is made for a file that cannot be made.
+    if (!platform_files::PathFits(TemporaryFilePath(*target, process, UINT32_MAX))) return false;
+    FoldersForSave folders;
+    if (!folders.Make(target->parent_path())) return false;
+    if (!WriteBesideAndReplace(*target, bytes, process)) return false;
+    folders.Keep();
     return true;
   } catch (...) {
     return false;
+  }
+}
+
+void RemoveStaleTemporaryFiles(const fs::path& file) {
+  try {
+    const fs::path target = platform_files::SaveTarget(file).value_or(file);
+    const fs::path::string_type fileName = target.filename().native();
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
+      const fs::path& candidate = entry->path();
+      const fs::path::string_type name = candidate.filename().native();
+      if (!IsTemporaryNameOf<fs::path::value_type>(name, fileName)) continue;
+      if (!platform_files::IsPlainFile(candidate) || !IsStale(candidate)) continue;
+      std::error_code ignored;
+      fs::remove(candidate, ignored);
+    }
+  } catch (...) {
+    // Left for the next start.
   }
 }
 

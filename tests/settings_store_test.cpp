@@ -7,16 +7,21 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "settings/monitor_settings.h"
+#include "settings/profile_text.h"
 #include "settings/settings_file.h"
+#include "settings/settings_file_encoding.h"
+#include "settings/settings_file_platform.h"
 
 namespace galemetr {
 namespace {
@@ -279,15 +284,26 @@ TEST_F(SettingsStoreTest, TheOldFilesPermissionsAreKeptOnTheNewFile) {
   umask(savedMask);
 }
 
-TEST_F(SettingsStoreTest, AFolderWhereTheNewFileMustGoLeavesTheOldFileIntact) {
-  const std::string before = "[GaleMetr]\r\nTest Seconds=9\r\n";
-  WriteBytes(Ini(), before);
-  fs::create_directory(Folder() / "GUSTVANE.INI.new");
-  MonitorSettings settings;
-  LoadSettings(settings, Ini());
-  EXPECT_EQ(settings.TestSeconds, 9);
-  EXPECT_EQ(ReadBytes(Ini()), before);
-  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "GUSTVANE.INI.new"}));
+TEST_F(SettingsStoreTest, ANewFileIsNeverMadeThroughSomethingAlreadyAtItsName) {
+  const fs::path victim = Folder() / "victim";
+  WriteBytes(victim, "precious");
+  fs::permissions(victim, fs::perms::owner_read | fs::perms::owner_write);
+  const fs::path link = Folder() / "link";
+  const fs::path dangling = Folder() / "dangling";
+  const fs::path plain = Folder() / "plain";
+  const fs::path folder = Folder() / "folder";
+  fs::create_symlink(victim, link);
+  fs::create_symlink(Folder() / "nowhere", dangling);
+  WriteBytes(plain, "someone else's");
+  fs::create_directory(folder);
+  for (const fs::path& taken : {link, dangling, plain, folder}) {
+    SCOPED_TRACE(taken.filename().string());
+    EXPECT_EQ(platform_files::WriteNewFile(taken, "settings", Ini()), platform_files::NewFileResult::NameTaken);
+  }
+  EXPECT_EQ(ReadBytes(victim), "precious");
+  EXPECT_EQ(fs::status(victim).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+  EXPECT_EQ(ReadBytes(plain), "someone else's");
+  EXPECT_FALSE(fs::exists(Folder() / "nowhere"));
 }
 
 TEST_F(SettingsStoreTest, AFailedRenameRemovesTheNewFile) {
@@ -347,15 +363,17 @@ TEST_F(SettingsStoreTest, AFileThatCannotBeReadIsNotReplaced) {
 }
 
 TEST_F(SettingsStoreTest, JunkInTheFileIsReadWithoutHarmAndKept) {
-  const std::string megabytes(3 * 1024 * 1024, 'j');
+  // As much junk as the size limit lets in, with room for the keys the save appends.
+  const std::string longLines(kMaxSettingsFileBytes / 4, 'j');
   std::string manyLines;
-  for (int i = 0; i < 50000; ++i) manyLines += "Key" + std::to_string(i) + "=some value of forty bytes\r\n";
-  const std::string head = "[Junk]\r\n\0bin\0ary\0\r\n"s + megabytes + "\r\n" + manyLines + "[GaleMetr]\r\n";
-  const std::string middle = "Test Seconds\r\n"s + megabytes + "\r\n\0\r\n"s;
+  for (int i = 0; i < 5000; ++i) manyLines += "Key" + std::to_string(i) + "=some value of forty bytes\r\n";
+  const std::string head = "[Junk]\r\n\0bin\0ary\0\r\n"s + longLines + "\r\n" + manyLines + "[GaleMetr]\r\n";
+  const std::string middle = "Test Seconds\r\n"s + longLines + "\r\n\0\r\n"s;
   const std::string tail = "\r\n[After]\r\n"s + manyLines;
   const std::string before = head + "Wave Logo=0\0junk\r\n"s + middle + "Global Memory Alarm=" +
                              std::string(4000, '9') + "\r\n" + tail;
-  ASSERT_GT(before.size(), 5u * 1024 * 1024);
+  ASSERT_GT(before.size(), kMaxSettingsFileBytes * 3 / 4);
+  ASSERT_LT(before.size(), kMaxSettingsFileBytes - 1000);
 
   MonitorSettings settings;
   const std::string after = LoadFrom(before, settings);
@@ -368,6 +386,273 @@ TEST_F(SettingsStoreTest, JunkInTheFileIsReadWithoutHarmAndKept) {
   appended.erase(appended.find("Global Memory Alarm=300\r\n"), 25);
   EXPECT_TRUE(after == head + "Wave Logo=0\r\n" + middle + "Global Memory Alarm=-1\r\n" + appended + tail)
       << "the file after the save differs; its size is " << after.size();
+}
+
+
+// --- Bounded input -------------------------------------------------------------------------------------------
+
+struct SizeCase {
+  const char* name;
+  std::size_t size;    // the file's size: our section first, then padding
+  bool read;           // whether Test Seconds=9 is read
+  bool replaced;       // whether the save rewrites the file
+};
+
+TEST_F(SettingsStoreTest, AFileOverTheSizeLimitIsTreatedAsUnreadableAndNeverReplaced) {
+  const std::string section = "[GaleMetr]\r\nTest Seconds=9\r\n";
+  const std::size_t roomForTheNineKeys = 250;
+  const SizeCase cases[] = {
+      {"well under the limit", kMaxSettingsFileBytes / 2, true, true},
+      {"the save would go over the limit", kMaxSettingsFileBytes - roomForTheNineKeys / 2, true, false},
+      {"exactly the limit", kMaxSettingsFileBytes, true, false},
+      {"one byte over", kMaxSettingsFileBytes + 1, false, false},
+      {"two gigabytes, sparse", std::size_t{2} << 30, false, false},
+  };
+  for (const SizeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(Ini(), section + "[Padding]\r\n");
+    fs::resize_file(Ini(), c.size);  // a hole reads as NUL bytes and costs no disk
+    const std::string before = c.size <= 2 * kMaxSettingsFileBytes ? ReadBytes(Ini()) : std::string();
+    MonitorSettings settings;
+    LoadSettings(settings, Ini());
+    EXPECT_EQ(settings.TestSeconds, c.read ? 9 : 2);
+    EXPECT_EQ(settings.WaveLogo, 1);
+    if (c.replaced) {
+      EXPECT_GT(fs::file_size(Ini()), c.size);
+    } else {
+      EXPECT_EQ(fs::file_size(Ini()), c.size);
+      if (!before.empty()) {
+        EXPECT_TRUE(ReadBytes(Ini()) == before) << "the file was changed";
+      }
+    }
+    EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+    EXPECT_EQ(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')), false);
+    fs::remove(Ini());
+  }
+}
+
+// --- Encodings -----------------------------------------------------------------------------------------------
+
+// The UTF-16 bytes of a text, little or big endian, with the mark first.
+std::string Utf16(std::u16string_view text, bool bigEndian = false) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (const char16_t unit : text) {
+    const char high = static_cast<char>(unit >> 8);
+    const char low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
+std::u16string Widen(const std::string& ascii) { return std::u16string(ascii.begin(), ascii.end()); }
+
+struct EncodingCase {
+  const char* name;
+  std::string before;
+  std::string after;
+};
+
+TEST_F(SettingsStoreTest, TheFilesEncodingAndEveryOtherCharacterAreKeptByteForByte) {
+  const std::string ours = "[GaleMetr]\r\nTest Seconds=3\r\n" + DefaultLinesExcept("Test Seconds");
+  const std::u16string ours16 = Widen(ours);
+  std::string crOnly = ours;
+  for (auto at = crOnly.find("\r\n"); at != std::string::npos; at = crOnly.find("\r\n", at)) crOnly.erase(at + 1, 1);
+  // Characters beyond ASCII: two-byte and three-byte ones, a surrogate pair, lone surrogates, a NUL.
+  const std::u16string others = u"; Gr\u00FC\u00DFe \u20AC \U0001F600 \xD800 \xDC00x \xDBFF"s + u'\0' + u"\r\n";
+  const EncodingCase cases[] = {
+      {"UTF-8 with its mark", "\xEF\xBB\xBF[GaleMetr]\r\nTest Seconds=03\r\n", "\xEF\xBB\xBF" + ours},
+      {"UTF-8 mark and characters beyond ASCII", "\xEF\xBB\xBF; \xC3\xBC\r\n[GaleMetr]\r\nTest Seconds=3\r\n",
+       "\xEF\xBB\xBF; \xC3\xBC\r\n" + ours},
+      {"UTF-16 LE", Utf16(u"[GaleMetr]\r\nTest Seconds=03\r\n"), Utf16(ours16)},
+      {"UTF-16 LE, characters beyond ASCII around our section",
+       Utf16(others + u"[GaleMetr]\r\nTest Seconds=3\r\n[\u00C4]\r\nK\u00E9y=\U0001F600\r\n"),
+       Utf16(others + ours16 + u"[\u00C4]\r\nK\u00E9y=\U0001F600\r\n")},
+      {"UTF-16 LE with an odd last byte", Utf16(u"[GaleMetr]\r\nTest Seconds=3\r\n") + "\x41",
+       Utf16(ours16) + "\x41"},
+      {"UTF-16 LE, nothing but the mark", "\xFF\xFE", Utf16(Widen("[GaleMetr]\r\n" + DefaultLinesExcept("")))},
+      {"UTF-16 BE", Utf16(u"[GaleMetr]\r\nTest Seconds=3\r\n", true), Utf16(ours16, true)},
+      {"CR only", "[GaleMetr]\rTest Seconds=3\r", crOnly},
+      {"no mark: 8-bit text kept as bytes", "; \xFC\xFF\xFE\r\n[GaleMetr]\r\nTest Seconds=3\r\n",
+       "; \xFC\xFF\xFE\r\n" + ours},
+  };
+  for (const EncodingCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorSettings settings;
+    const std::string after = LoadFrom(c.before, settings);
+    EXPECT_EQ(settings.TestSeconds, c.before.size() > 2 ? 3 : 2);
+    EXPECT_EQ(settings.GlobalMemoryAlarm, 300);
+    EXPECT_EQ(after, c.after);
+  }
+}
+
+// Any sequence of UTF-16 code units, however broken, comes back unchanged, also after the writer has added
+// our keys to it; ASCII is mostly what such files hold, surrogates are where a decoder goes wrong.
+TEST(SettingsFileEncoding, AnyUtf16TextComesBackUnitForUnit) {
+  const char16_t kinds[] = {u'a', u'\r', u'\n', u'[', u'=', u'\0', 0x00E9, 0x20AC, 0xD800, 0xDBFF, 0xDC00, 0xDFFF,
+                            0xFFFF, 0x07FF, 0x0800};
+  std::mt19937 random(20261220u);
+  for (int round = 0; round < 2000; ++round) {
+    std::u16string units;
+    const std::size_t length = random() % 40;
+    for (std::size_t i = 0; i < length; ++i) units += kinds[random() % std::size(kinds)];
+    for (const bool bigEndian : {false, true}) {
+      SCOPED_TRACE("round " + std::to_string(round) + (bigEndian ? ", big endian" : ", little endian"));
+      const std::string oddByte = round % 3 == 0 ? "\x7F" : "";
+      const std::string whole = Utf16(units, bigEndian);
+      SettingsText decoded = DecodeSettingsFile(whole + oddByte);
+      ASSERT_EQ(EncodeSettingsFile(decoded), whole + oddByte);
+      // The text holds no section of ours, so the writer appends one after every unit of the file.
+      WriteProfileString(decoded.text, "GaleMetr", "Test Seconds", "7");
+      const std::string written = EncodeSettingsFile(decoded);
+      ASSERT_TRUE(written.starts_with(whole) && written.ends_with(oddByte));
+      ASSERT_EQ(DecodeSettingsFile(written).text, decoded.text);
+    }
+  }
+}
+
+// --- Saves that lose nothing and let nothing in --------------------------------------------------------------
+
+// Starts a process that saves `settings` `saves` times.
+pid_t StartSaving(const fs::path& ini, const MonitorSettings& settings, int saves) {
+  const pid_t child = fork();
+  if (child != 0) return child;
+  for (int i = 0; i < saves; ++i) SaveSettings(settings, ini);
+  _exit(0);
+}
+
+TEST_F(SettingsStoreTest, TwoProgramsSavingAtOnceAlwaysLeaveOneWholeFile) {
+  const std::string other = "[Other]\r\nKeep=me\r\n";
+  WriteBytes(Ini(), other);
+  MonitorSettings first = Defaults();
+  first.TestSeconds = 11;
+  MonitorSettings second = Defaults();
+  second.TestSeconds = 22;
+  second.GlobalMemoryAlarm = 4444;
+  const auto wholeFile = [&](const MonitorSettings& s) {
+    WriteBytes(Ini(), other);
+    SaveSettings(s, Ini());
+    return ReadBytes(Ini());
+  };
+  const std::string firstWhole = wholeFile(first);
+  const std::string secondWhole = wholeFile(second);
+  ASSERT_NE(firstWhole, secondWhole);
+
+  constexpr int kSaves = 300;
+  const pid_t writers[] = {StartSaving(Ini(), first, kSaves), StartSaving(Ini(), second, kSaves)};
+  int reads = 0;
+  int mixed = 0;
+  for (int running = 2; running > 0;) {
+    const std::string seen = ReadBytes(Ini());
+    ++reads;
+    if (seen != firstWhole && seen != secondWhole) ++mixed;
+    for (const pid_t writer : writers) {
+      if (waitpid(writer, nullptr, WNOHANG) == writer) --running;
+    }
+  }
+  EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+  const std::string last = ReadBytes(Ini());
+  EXPECT_TRUE(last == firstWhole || last == secondWhole) << last;
+  EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
+}
+
+TEST_F(SettingsStoreTest, ASettingsFileThatIsALinkIsSavedWhereItPointsWithItsPermissions) {
+  const fs::path real = Folder() / "real" / "settings.ini";
+  fs::create_directory(real.parent_path());
+  WriteBytes(real, "[GaleMetr]\r\nTest Seconds=8\r\n");
+  const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+  fs::permissions(real, mode);
+  fs::create_symlink(real, Ini());
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  EXPECT_EQ(settings.TestSeconds, 8);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Ini())));
+  EXPECT_EQ(ReadBytes(real), "[GaleMetr]\r\nTest Seconds=8\r\n" + DefaultLinesExcept("Test Seconds"));
+  EXPECT_EQ(fs::status(real).permissions(), mode);
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "real"}));
+
+  fs::remove(Ini());
+  fs::create_symlink(Folder() / "nowhere" / "x.ini", Ini());  // a link that leads nowhere is not followed
+  EXPECT_FALSE(WriteFileAtomically(Ini(), "new"));
+  EXPECT_FALSE(fs::exists(Folder() / "nowhere"));
+}
+
+TEST_F(SettingsStoreTest, ANewFileGetsOnlyItsOwnersPermissions) {
+  const mode_t savedMask = umask(0);
+  EXPECT_TRUE(WriteFileAtomically(Ini(), "new"));
+  umask(savedMask);
+  EXPECT_EQ(fs::status(Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+struct LeftOverCase {
+  const char* name;
+  bool isFolder;
+  bool isLink;
+  bool old;
+  bool removed;
+};
+
+TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
+  const fs::path victim = Folder() / "victim";
+  WriteBytes(victim, "precious");
+  const LeftOverCase cases[] = {
+      {"GUSTVANE.INI.123-4.tmp", false, false, true, true},
+      {"gustvane.ini.99999-0.tmp", false, false, true, true},
+      {"GUSTVANE.INI.123-5.tmp", false, false, false, false},  // maybe a save in progress
+      {"GUSTVANE.INI.123-6.tmp", true, false, true, false},
+      {"GUSTVANE.INI.123-7.tmp", false, true, true, false},
+      {"GUSTVANE.INI.tmp", false, false, true, false},
+      {"GUSTVANE.INI.123-.tmp", false, false, true, false},
+      {"GUSTVANE.INI.-4.tmp", false, false, true, false},
+      {"GUSTVANE.INI.12a-4.tmp", false, false, true, false},
+      {"GUSTVANE.INI.123-4.tmp.bak", false, false, true, false},
+      {"GUSTVANE.INI.new", false, false, true, false},
+      {"OTHER.INI.123-4.tmp", false, false, true, false},
+  };
+  const auto longAgo = fs::file_time_type::clock::now() - kStaleTemporaryAge - std::chrono::seconds(5);
+  for (const LeftOverCase& c : cases) {
+    const fs::path path = Folder() / c.name;
+    if (c.isFolder) {
+      fs::create_directory(path);
+    } else if (c.isLink) {
+      fs::create_symlink(victim, path);
+    } else {
+      WriteBytes(path, "half a save");
+    }
+    if (c.old && !c.isLink) fs::last_write_time(path, longAgo);
+  }
+  fs::last_write_time(victim, longAgo);
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  for (const LeftOverCase& c : cases) {
+    EXPECT_EQ(fs::exists(fs::symlink_status(Folder() / c.name)), !c.removed) << c.name;
+  }
+  EXPECT_EQ(ReadBytes(victim), "precious");
+}
+
+TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
+  const std::size_t folderLength = 4868 - std::string("/GUSTVANE.INI").size();
+  fs::path folder = Folder();
+  while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+  folder /= std::string(folderLength - folder.native().size() - 1, 'e');
+  const fs::path ini = folder / "GUSTVANE.INI";
+  ASSERT_EQ(ini.native().size(), 4868u);
+  MonitorSettings settings;
+  LoadSettings(settings, ini);
+  EXPECT_EQ(settings.TestSeconds, 2);
+  EXPECT_FALSE(WriteFileAtomically(ini, "new"));
+  EXPECT_TRUE(FolderNames().empty());
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveRemovesTheFoldersItMade) {
+  const fs::path ini = Folder() / "made" / "for it" / "GUSTVANE.INI";
+  const int status = RunInChild([&ini] {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{16, 16};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return 2;
+    return WriteFileAtomically(ini, std::string(100, 'x')) ? 3 : 0;
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(FolderNames().empty());
 }
 
 }  // namespace

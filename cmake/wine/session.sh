@@ -2,7 +2,7 @@
 # Starts or stops one Wine test session: an Xvfb display, a throw-away WINEPREFIX copied from a prepared
 # template, and one persistent wineserver that every test process of the run shares.
 #   session.sh start <session-dir> <template-dir>
-#   session.sh stop  <session-dir>
+#   session.sh stop  <session-dir>     (ends the wineserver and the display, removes the prefix)
 set -euo pipefail
 
 WINE_DIR=/usr/lib/wine
@@ -81,6 +81,8 @@ stop() {
     kill "$(cat "$session/xvfb.pid")" 2>/dev/null || true
     rm -f "$session/xvfb.pid"
   fi
+  # The prefix is a throw-away copy of the template (about 700 MB); the template stays for the next run.
+  rm -rf "$session/prefix"
 }
 
 case "${1:-}" in

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/monitor_app.h"
+#include "framework/text_encoding.h"
 #include "framework/window.h"
 #include "sampling/fake_probe.h"
 #include "sampling/resource_state.h"
@@ -230,6 +231,7 @@ class ProgramTest : public ::testing::Test {
 
   TempFolder folder_;
   std::filesystem::path ini_ = folder_.path() / L"GUSTVANE.INI";
+  std::filesystem::path errors_ = folder_.path() / L"stderr.txt";  // the program's standard error
 };
 
 struct StartupCase {
@@ -238,7 +240,7 @@ struct StartupCase {
   int startIconic;
   int floatOnTop;
   int ledCounters;
-  int windowHeight;
+  int clientHeight;
   bool topmost;
 };
 
@@ -259,10 +261,10 @@ int CountButtons(HWND mainWindow) {
   return buttons;
 }
 
-int WindowHeight(HWND window) {
-  RECT frame{};
-  GetWindowRect(window, &frame);
-  return frame.bottom - frame.top;
+int ClientHeight(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  return client.bottom;
 }
 
 class ProgramStartupTest : public ProgramTest, public ::testing::WithParamInterface<StartupCase> {};
@@ -279,7 +281,7 @@ TEST_P(ProgramStartupTest, ShowsTheMainWindowAsTheSettingsAndTheVersionSayAndEnd
   EXPECT_EQ(CountButtons(window), 5);
   // Wine gives another process's minimised window no restored placement: the height is checked while shown.
   if (!c.startIconic) {
-    EXPECT_EQ(WindowHeight(window), c.windowHeight);
+    EXPECT_EQ(ClientHeight(window), c.clientHeight);
   }
   EXPECT_EQ(Eventually([&] { return (IsIconic(window) != FALSE) == (c.startIconic != 0); }), true)
       << "IsIconic is " << IsIconic(window);
@@ -289,9 +291,9 @@ TEST_P(ProgramStartupTest, ShowsTheMainWindowAsTheSettingsAndTheVersionSayAndEnd
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProgramStartupTest,
-    ::testing::Values(StartupCase{"Win31FloatOnTop", kWin31Scenario, 0, 1, 5, 350, true},
-                      StartupCase{"Win31NotFloatingStartIconic", kWin31Scenario, 1, 0, 5, 350, false},
-                      StartupCase{"Win30FloatOnTopIsNoTopmostState", kWin30Scenario, 0, 1, 3, 250, false}),
+    ::testing::Values(StartupCase{"Win31FloatOnTop", kWin31Scenario, 0, 1, 5, 329, true},
+                      StartupCase{"Win31NotFloatingStartIconic", kWin31Scenario, 1, 0, 5, 329, false},
+                      StartupCase{"Win30FloatOnTopIsNoTopmostState", kWin30Scenario, 0, 1, 3, 229, false}),
     [](const ::testing::TestParamInfo<StartupCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirstCopyAlone) {
@@ -306,7 +308,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
   const auto stamp = std::filesystem::last_write_time(ini_) - std::chrono::hours(24);
   std::filesystem::last_write_time(ini_, stamp);
 
-  RunningProgram second(Exe(), Environment(scenario));
+  RunningProgram second(Exe(), Environment(scenario), errors_);
   ASSERT_TRUE(second.started());
   HWND box = second.WaitForWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "the second copy showed no message";
@@ -316,6 +318,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
       << "the second copy made a main window";
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   EXPECT_EQ(second.WaitForEnd(), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors_), std::optional<std::string>("galemetr: Error: Gustvane GVT Already Active\n"));
 
   EXPECT_EQ(ReadFileBytes(ini_), edited);
   EXPECT_EQ(std::filesystem::last_write_time(ini_), stamp);
@@ -334,10 +337,11 @@ HICON MessageBoxIcon(HWND box) {
 }
 
 // On a Windows 3.1 machine whose menu and string heaps cannot be found, the first idle call tells the user once,
-// after the main window is shown, in a box of its own; the program then samples on with three figures.
+// after the main window is shown, in a box of its own and on standard error; the program then samples on with
+// three figures.
 TEST_F(ProgramTest, HeapsNotFoundAreToldOnceAfterTheWindowIsShownAndTheProgramGoesOn) {
   WriteFile(ini_, StartupSettings(0, 0));
-  RunningProgram program(Exe(), Environment(SourceTreeFile("scenarios/win31-heaps-missing.scn")));
+  RunningProgram program(Exe(), Environment(SourceTreeFile("scenarios/win31-heaps-missing.scn")), errors_);
   ASSERT_TRUE(program.started());
   HWND box = program.WaitForWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "no message about the heaps";
@@ -354,6 +358,7 @@ TEST_F(ProgramTest, HeapsNotFoundAreToldOnceAfterTheWindowIsShownAndTheProgramGo
   std::this_thread::sleep_for(std::chrono::milliseconds(2500));
   EXPECT_EQ(program.WaitForWindow(L"#32770", L"Error", std::chrono::milliseconds(0)), nullptr);
   EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors_), std::optional<std::string>("galemetr: Error: Could not find Win 3.1 Heaps!\n"));
 }
 
 struct BadScenarioCase {
@@ -369,11 +374,15 @@ TEST_P(BadScenarioTest, StopsWithAMessageNamingFileAndLineAndStatus1AndWritesNot
   const BadScenarioCase& c = GetParam();
   const auto scenario = folder_.path() / L"broken.scn";
   if (c.text) WriteFile(scenario, *c.text);
-  RunningProgram program(Exe(), Environment(scenario));
+  RunningProgram program(Exe(), Environment(scenario), errors_);
   ASSERT_TRUE(program.started());
   HWND box = program.WaitForWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "no message box";
   const std::wstring text = MessageBoxText(box);
+  // Standard error has the box's text as one line, its blank line closed up.
+  std::wstring line = text;
+  line.replace(line.find(L"\n\n"), 2, L" ");
+  EXPECT_EQ(ReadFileBytes(errors_), std::optional<std::string>(Utf8FromWide(L"galemetr: Error: " + line) + "\n"));
   EXPECT_NE(text.find(scenario.wstring() + c.where), std::wstring::npos) << text;
   EXPECT_NE(text.find(c.problem), std::wstring::npos) << text;
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "display/display_font.h"
+#include "display/history_layout.h"
 #include "display/history_state.h"
 #include "display/history_window.h"
 #include "display/main_window_state.h"
 #include "framework/application.h"
 #include "framework/controls.h"
+#include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_history.h"
 #include "sampling/resource_state.h"
@@ -40,8 +43,7 @@ class HistoryWindowTest : public WindowTest {
     HistoryWindow = nullptr;
     HistoryOkButton = nullptr;
     OpenHistoryWindow = nullptr;
-    DisplayFont = CreateFontW(10, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
-                              CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_MODERN | FIXED_PITCH, L"System");
+    DisplayFont = MakeDisplayFont();
     LogoBitmap1 = LoadBitmapW(GetModuleHandleW(nullptr), GALEMETR_WIDE(IDB_LOGO1));
     BackgroundColour = kLightGrey;
   }
@@ -233,6 +235,8 @@ TEST_F(HistoryWindowTest, FramesAreDrawnInRelief) {
   const Point points[] = {
       // axes box: grey top and left, white bottom and right, light grey where they meet
       {38, 10, kGrey}, {200, 10, kGrey}, {336, 10, kGrey}, {35, 25, kGrey}, {35, 120, kGrey}, {35, 170, kGrey},
+      // the left edge beside the scale labels "100-" to "0-", which must end short of it
+      {35, 12, kGrey}, {35, 40, kGrey}, {35, 72, kGrey}, {35, 104, kGrey}, {35, 136, kGrey}, {35, 166, kGrey},
       {36, 171, kWhite}, {200, 171, kWhite}, {336, 171, kWhite}, {337, 11, kWhite}, {337, 100, kWhite},
       {337, 170, kWhite}, {337, 10, kLightGrey}, {35, 171, kLightGrey},
       // outer frame: white top and left, grey right and bottom, and the corner pixels
@@ -271,6 +275,32 @@ TEST_F(HistoryWindowTest, FixedTextsStandAtTheirPoints) {
     SCOPED_TRACE(label.text);
     EXPECT_GT(canvas.Count({label.x, label.y, label.x + 8, label.y + 16}, kBlack), 0);
   }
+}
+
+// In the font the program picks, every fixed text and label comes out whole, as written alone, where no text
+// written after it covers it: no line runs through a text and no text reaches into the lines beside it.
+TEST_F(HistoryWindowTest, TextsComeOutWholeInTheWindowsFont) {
+  THistoryWindow* window = Open();
+  TheResourceState.IsWin31 = 1;
+  TheResourceState.HeapsFound = 1;
+  PixelCanvas canvas(350, 250, kLightGrey);
+  PaintInto(window, canvas);
+  std::vector<PlacedText> texts(std::begin(kHistoryFixedTexts), std::end(kHistoryFixedTexts));
+  for (const SeriesLegend& legend : kSeriesLegends) texts.push_back({legend.label, legend.labelX, legend.labelY});
+  std::vector<RECT> boxes;
+  {
+    ScopedSelect font(canvas.dc(), DisplayFont);
+    for (const PlacedText& text : texts) {
+      SIZE size{};
+      GetTextExtentPoint32W(canvas.dc(), text.text.data(), static_cast<int>(text.text.size()), &size);
+      boxes.push_back(RECT{text.x, text.y, text.x + size.cx, text.y + size.cy});
+    }
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    const std::vector<RECT> later(boxes.begin() + static_cast<std::ptrdiff_t>(i) + 1, boxes.end());
+    ExpectTextAt(canvas, texts[i].x, texts[i].y, std::wstring(texts[i].text), DisplayFont, kLightGrey, later);
+  }
+  if (::testing::Test::HasFailure()) canvas.SavePng("history-texts.png");
 }
 
 // Menu and String: their labels on Windows 3.1, their legend lines and graphs (and so their separation) only on
@@ -368,15 +398,18 @@ TEST_F(HistoryWindowTest, ConstructorAndDestructorMarkTheOneOpenWindow) {
   EXPECT_EQ(HistoryWindow, nullptr);
 }
 
-TEST_F(HistoryWindowTest, WindowIsAnOwnedCaptionedWindowOfFixedSize) {
+TEST_F(HistoryWindowTest, WindowIsAnOwnedCaptionedWindowOfItsClientSize) {
   THistoryWindow* window = Open();
   HWND hwnd = window->HWindow;
   RECT rect;
   GetWindowRect(hwnd, &rect);
   EXPECT_EQ(rect.left, 125);
   EXPECT_EQ(rect.top, 125);
-  EXPECT_EQ(rect.right - rect.left, 350);
-  EXPECT_EQ(rect.bottom - rect.top, 250);
+  // Sized from its client area, so that the graph's frame is whole under any frame.
+  RECT client;
+  GetClientRect(hwnd, &client);
+  EXPECT_EQ(client.right, 348);
+  EXPECT_EQ(client.bottom, 229);
   EXPECT_EQ(GetWindow(hwnd, GW_OWNER), Owner()->HWindow);
   const auto style = static_cast<DWORD>(GetWindowLongPtrW(hwnd, GWL_STYLE));
   EXPECT_TRUE(style & WS_VISIBLE);

@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "display/compose_main_window.h"
+#include "display/icon_glyphs.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
+#include "display/small_icon_faces.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -119,7 +121,7 @@ TEST_F(MonitorWindowTest, ConstructorAndClassSetTheStartingState) {
   }
 }
 
-TEST_F(MonitorWindowTest, WindowHasItsFixedSizeAndExactStyle) {
+TEST_F(MonitorWindowTest, WindowHasItsClientSizeAndExactStyle) {
   for (Version version : {Version::Win31, Version::Win30}) {
     SCOPED_TRACE(Name(version));
     Build(version);
@@ -129,8 +131,11 @@ TEST_F(MonitorWindowTest, WindowHasItsFixedSizeAndExactStyle) {
     GetWindowRect(window_->HWindow, &rect);
     EXPECT_EQ(rect.left, 100);
     EXPECT_EQ(rect.top, 75);
-    EXPECT_EQ(rect.right - rect.left, 350);
-    EXPECT_EQ(rect.bottom - rect.top, version == Version::Win31 ? 350 : 250);
+    // Sized from its client area, so that the layout's 348 pixels and its frame's bottom line fit under any frame.
+    RECT client;
+    GetClientRect(window_->HWindow, &client);
+    EXPECT_EQ(client.right, 348);
+    EXPECT_EQ(client.bottom, version == Version::Win31 ? 329 : 229);
     // An overlapped window: the platform adds the caption; nothing makes it sizable or maximisable.
     const auto style = static_cast<DWORD>(GetWindowLongPtrW(window_->HWindow, GWL_STYLE));
     EXPECT_TRUE(style & WS_CAPTION);
@@ -414,26 +419,9 @@ TEST_F(MonitorWindowTest, BellsShowExactlyWhileTheThresholdIsCrossed) {
   }
 }
 
-// Where a text drawn last is compared: its whole box, pixel for pixel, against the same text written alone in the
-// window's font on its background colour. Names the first pixel that differs.
+// A text drawn last where it stands, compared with the same text written alone in the window's font.
 void ExpectTextAt(const PixelCanvas& face, int x, int y, const std::wstring& text) {
-  PixelCanvas alone(face.width(), face.height(), kLightGrey);
-  HGDIOBJ previous = SelectObject(alone.dc(), DisplayFont);
-  SetBkColor(alone.dc(), BackgroundColour);
-  TextOutW(alone.dc(), x, y, text.c_str(), static_cast<int>(text.size()));
-  SIZE extent{};
-  GetTextExtentPoint32W(alone.dc(), text.c_str(), static_cast<int>(text.size()), &extent);
-  SelectObject(alone.dc(), previous);
-  for (int row = y; row < y + extent.cy && row < face.height(); ++row) {
-    for (int column = x; column < x + extent.cx && column < face.width(); ++column) {
-      if (face.At(column, row) != alone.At(column, row)) {
-        ADD_FAILURE() << "\"" << std::string(text.begin(), text.end()) << "\" at (" << x << ", " << y << "): pixel ("
-                      << column << ", " << row << ") is " << Hex(face.At(column, row)) << ", written alone "
-                      << Hex(alone.At(column, row));
-        return;
-      }
-    }
-  }
+  test::ExpectTextAt(face, x, y, text, DisplayFont, BackgroundColour);
 }
 
 // The headings, the row labels and the scale labels are written in the window's font at their points (each is
@@ -462,8 +450,10 @@ TEST_F(MonitorWindowTest, TextsAreWrittenInTheWindowsFontAtTheirPoints) {
   }
 }
 
-// The font every text of the window is written in, as it was asked for.
-TEST_F(MonitorWindowTest, DisplayFontIsTheFixedPitchSystemFontAskedFor) {
+// The font every text of the window is written in: asked for as the system font, 10 high, 8 wide, modern
+// family, fixed pitch; kept when each of its texts measures 8 pixels a character, else a fixed 8-pixel face
+// (Fixedsys under Wine, where the system face is proportional). What is chosen writes 8 pixels a character.
+TEST_F(MonitorWindowTest, DisplayFontIsTheAskedFontOrAFixedEightPixelFace) {
   Build(Version::Win30);
   LOGFONTW asked{};
   ASSERT_EQ(GetObjectW(DisplayFont, sizeof(asked), &asked), static_cast<int>(sizeof(asked)));
@@ -480,7 +470,35 @@ TEST_F(MonitorWindowTest, DisplayFontIsTheFixedPitchSystemFontAskedFor) {
   EXPECT_EQ(asked.lfClipPrecision, 0);
   EXPECT_EQ(asked.lfQuality, 0);
   EXPECT_EQ(asked.lfPitchAndFamily, 0x31);
-  EXPECT_STREQ(asked.lfFaceName, L"System");
+
+  // The system face as asked: kept exactly when "String Heap", the longest label, fits its 88 pixels.
+  ScopedGdiObject<HFONT> system(CreateFontW(10, 8, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                                            OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                            FF_MODERN | FIXED_PITCH, L"System"));
+  PixelCanvas canvas(8, 8);
+  SIZE label{};
+  {
+    ScopedSelect select(canvas.dc(), system.get());
+    GetTextExtentPoint32W(canvas.dc(), L"String Heap", 11, &label);
+  }
+  std::printf("the system face writes \"String Heap\" %ld pixels wide\n", static_cast<long>(label.cx));
+  if (label.cx <= 88) {
+    EXPECT_STREQ(asked.lfFaceName, L"System");
+  } else {
+    EXPECT_STRNE(asked.lfFaceName, L"System") << "a fixed 8-pixel face instead";
+  }
+
+  ScopedSelect select(canvas.dc(), DisplayFont);
+  TEXTMETRICW metrics{};
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &metrics));
+  EXPECT_EQ(metrics.tmAveCharWidth, 8);
+  EXPECT_LE(metrics.tmMaxCharWidth, 8);
+  EXPECT_LE(metrics.tmHeight, 16);
+  for (const wchar_t* text : {L"String Heap", L"Percent Used", L"Memory", L"100-", L"MB"}) {
+    SIZE size{};
+    GetTextExtentPoint32W(canvas.dc(), text, static_cast<int>(wcslen(text)), &size);
+    EXPECT_EQ(size.cx, 8 * static_cast<int>(wcslen(text))) << std::string(text, text + wcslen(text));
+  }
 }
 
 // Registering the class starts the icon at its first pose with no alarm and no heaps found.
@@ -522,6 +540,109 @@ TEST_F(MonitorWindowTest, ScaleMarksStandUnderTheBarsPoints) {
     delete window_;
     window_ = nullptr;
     UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// In the font the program picks, no text covers a frame: each bar frame's left line stays grey beside the row's
+// label; and each "^" stands where its glyph puts it in its cell at 98, 173 and 248, its tip over the bar's 0 %,
+// 50 % and 100 % points (x 102, 177 and 252).
+TEST_F(MonitorWindowTest, LabelsClearTheFramesAndMarksPointAtTheBarsPoints) {
+  for (Version version : {Version::Win31, Version::Win30}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    PixelCanvas glyph(16, 16, kWhite);
+    {
+      ScopedSelect font(glyph.dc(), DisplayFont);
+      TextOutW(glyph.dc(), 0, 0, L"^", 1);
+    }
+    const Span tip = TopInkSpan(glyph, RECT{0, 0, 16, 16});
+    ASSERT_GE(tip.first, 0);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    for (int row = 0; row < RowCount(version == Version::Win31); ++row) {
+      const int top = RowTop(static_cast<ResourceKind>(row));
+      for (int y = top; y < top + 24; ++y) {
+        EXPECT_EQ(Hex(canvas.At(100, y)), Hex(kGrey)) << "row " << row << ": bar frame's left line at y " << y;
+      }
+      for (int point : {102, 177, 252}) {
+        const int markLeft = point - 4;
+        const Span mark = TopInkSpan(canvas, RECT{markLeft, top + 25, markLeft + 8, top + 33});
+        EXPECT_EQ(mark.first, markLeft + tip.first) << "row " << row << ": the mark for x " << point;
+        EXPECT_LE(mark.first, point) << "row " << row << ": the mark's tip, columns " << mark.first << " to " << mark.last;
+        EXPECT_GE(mark.last, point) << "row " << row << ": the mark's tip, columns " << mark.first << " to " << mark.last;
+      }
+    }
+    if (::testing::Test::HasFailure()) canvas.SavePng("marks.png");
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// ---- the memory read-out ------------------------------------------------------------------------------------
+
+// On the machine the program runs on the memory read-out shows its figure whole, in KB, MB or GB with MB and GB
+// marked under it; a described machine's read-out takes the amount in KB as it is (its counter shows the low
+// digits). The sampler's road and the paint's road give the same.
+TEST_F(MonitorWindowTest, MemoryReadoutShowsHostFiguresWholeWithTheirUnit) {
+  struct Case {
+    Flag16 modernHost;
+    std::int32_t freeKB;
+    std::int32_t value;
+    const wchar_t* mark;
+  };
+  const Case cases[] = {
+      {1, 21000000, 20507, L"MB"}, {1, 99999, 99999, L""},        {1, 100000, 97, L"MB"},
+      {1, 102400000, 97, L"GB"},   {0, 12345678, 12345678, L""}, {0, 99999, 99999, L""},
+  };
+  Build(Version::Win30);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.freeKB << " KB, modern host " << c.modernHost);
+    TheResourceState.IsModernHost = c.modernHost;
+    TheResourceState.FreeMemoryKB = c.freeKB;
+    ResourceCounters[0]->SetValue(-1);
+    WindowMonitorView(*window_).SetReadout(ResourceKind::Memory, c.freeKB);
+    EXPECT_EQ(ResourceCounters[0]->Value, c.value) << "set by the sampler";
+    ResourceCounters[0]->SetValue(-1);
+    PixelCanvas canvas(350, 350, kLightGrey);
+    PaintFace(canvas);
+    EXPECT_EQ(ResourceCounters[0]->Value, c.value) << "set by the paint";
+    const RECT markArea{kUnitMarkArea.left, kUnitMarkArea.top, kUnitMarkArea.right, kUnitMarkArea.bottom};
+    if (*c.mark) {
+      ExpectTextAt(canvas, 315, RowTop(ResourceKind::Memory) + 33, c.mark);
+      EXPECT_GT(canvas.Count(markArea, kBlack), 0);
+    } else {
+      EXPECT_EQ(canvas.Count(markArea, kLightGrey), 16 * 16) << "no mark";
+    }
+  }
+}
+
+// The unit's mark is repainted when the unit changes, and not when only the figure does.
+TEST_F(MonitorWindowTest, UnitMarkRepaintsOnlyWhenTheUnitChanges) {
+  Build(Version::Win30);
+  TheResourceState.IsModernHost = 1;
+  ShowWindow(window_->HWindow, SW_SHOWNOACTIVATE);
+  DrainMessages();
+  WindowMonitorView view(*window_);
+  struct Step {
+    std::int32_t freeKB;
+    bool repainted;
+  };
+  const Step steps[] = {{50000, false}, {21000000, true}, {22000000, false}, {150000000, true}, {90000, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.freeKB);
+    ValidateRect(window_->HWindow, nullptr);
+    TheResourceState.FreeMemoryKB = step.freeKB;
+    view.SetReadout(ResourceKind::Memory, step.freeKB);
+    RECT update{};
+    const bool repainted = GetUpdateRect(window_->HWindow, &update, FALSE) != 0;
+    EXPECT_EQ(repainted, step.repainted);
+    if (repainted) {
+      EXPECT_EQ(update.left, kUnitMarkArea.left);
+      EXPECT_EQ(update.top, kUnitMarkArea.top);
+      EXPECT_EQ(update.right, kUnitMarkArea.right);
+      EXPECT_EQ(update.bottom, kUnitMarkArea.bottom);
+    }
   }
 }
 
@@ -695,24 +816,37 @@ TEST_F(MonitorIconTest, NoFigureWhileDiscoveryPending) {
   EXPECT_GT(withFigure.Count(RECT{0, 0, 36, 36}, kGreen), 0);
 }
 
-// The pixel at (x, y) of an icon's colour picture.
+// The width of an icon's colour picture, and the pixel at (x, y) of it.
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return 0;
+  BITMAP picture{};
+  GetObjectW(info.hbmColor, sizeof(picture), &picture);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return picture.bmWidth;
+}
+
 COLORREF IconPixel(HICON icon, int x, int y) {
   ICONINFO info{};
   if (!GetIconInfo(icon, &info)) return CLR_INVALID;
+  BITMAP picture{};
+  GetObjectW(info.hbmColor, sizeof(picture), &picture);
+  const int size = picture.bmWidth;
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = kLiveIconSize;
-  format.bmiHeader.biHeight = -kLiveIconSize;
+  format.bmiHeader.biWidth = size;
+  format.bmiHeader.biHeight = -size;
   format.bmiHeader.biPlanes = 1;
   format.bmiHeader.biBitCount = 32;
   format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(kLiveIconSize * kLiveIconSize);
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
   HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, kLiveIconSize, pixels.data(), &format, DIB_RGB_COLORS);
+  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format, DIB_RGB_COLORS);
   ReleaseDC(nullptr, screen);
   DeleteObject(info.hbmColor);
   DeleteObject(info.hbmMask);
-  const std::uint32_t p = pixels[y * kLiveIconSize + x];
+  const std::uint32_t p = pixels[static_cast<std::size_t>(y * size + x)];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
@@ -728,37 +862,52 @@ bool IconExists(HICON icon) {
   return true;
 }
 
-// The taskbar gets the logo from the start, a new picture when minimised and when the sampler repaints the
-// icon's status area; every replaced icon is destroyed, and the last one with the window.
+// The taskbar gets the logo from the start, new pictures when minimised and when the sampler repaints the icon's
+// status area, each drawn at the system's icon and small-icon size; every replaced icon is destroyed, and the last
+// ones with the window.
 TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
+  ASSERT_EQ(GetSystemMetrics(SM_CXICON), 32) << "the faces below are read at 32 and 16 pixels";
+  ASSERT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
   HWND window = window_->HWindow;
   HICON first = WindowIcon(window, ICON_BIG);
+  HICON firstSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(WindowIcon(window, ICON_SMALL), first);
-  EXPECT_EQ(Hex(IconPixel(first, 28, 9)), Hex(kRed));
+  ASSERT_NE(firstSmall, nullptr);
+  EXPECT_EQ(IconWidth(first), 32);
+  EXPECT_EQ(IconWidth(firstSmall), 16);
+  // The streamer's tip (row 9, column 28 of the picture) at column 26 of the 32-pixel face.
+  EXPECT_EQ(Hex(IconPixel(first, 26, 9)), Hex(kRed));
 
   TheResourceState.LogoFrame = 0;
   ShowWindow(window, SW_SHOWMINNOACTIVE);
   DrainMessages();
   ASSERT_TRUE(IsIconic(window));
   HICON minimised = WindowIcon(window, ICON_BIG);
+  HICON minimisedSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(minimised, first);
+  ASSERT_NE(minimisedSmall, firstSmall);
   EXPECT_FALSE(IconExists(first));
-  EXPECT_EQ(Hex(IconPixel(minimised, 28, 9)), Hex(kBlue));
+  EXPECT_FALSE(IconExists(firstSmall));
+  EXPECT_EQ(Hex(IconPixel(minimised, 26, 9)), Hex(kBlue));
 
   TheResourceState.AlarmActive = 1;
+  TheResourceState.GdiPercent = 55;
   WindowMonitorView view(*window_);
   EXPECT_TRUE(view.IsMinimised());
   view.RepaintRect(IconStatusRect);
   HICON sampled = WindowIcon(window, ICON_BIG);
+  HICON sampledSmall = WindowIcon(window, ICON_SMALL);
   ASSERT_NE(sampled, minimised);
   EXPECT_FALSE(IconExists(minimised));
-  EXPECT_EQ(Hex(IconPixel(sampled, 18, 8)), Hex(kWhite));
+  EXPECT_FALSE(IconExists(minimisedSmall));
+  // The bell's outline pixel (its row 0, column 10) at (16, 8) of the 32-pixel face; the small face on green.
+  EXPECT_EQ(Hex(IconPixel(sampled, 16, 8)), Hex(kWhite));
+  EXPECT_EQ(Hex(IconPixel(sampledSmall, 0, 15)), Hex(kGreen));
   // Drawn as the taskbar draws it, the whole picture shows, not only the bell's square.
-  PixelCanvas shown(36, 36, kLightGrey);
-  ASSERT_TRUE(DrawIconEx(shown.dc(), 0, 0, sampled, 36, 36, 0, nullptr, DI_NORMAL));
+  PixelCanvas shown(32, 32, kLightGrey);
+  ASSERT_TRUE(DrawIconEx(shown.dc(), 0, 0, sampled, 32, 32, 0, nullptr, DI_NORMAL));
   EXPECT_EQ(Hex(shown.At(0, 0)), Hex(kBlue)) << "the sky outside the bell";
-  EXPECT_EQ(Hex(shown.At(18, 8)), Hex(kWhite)) << "the bell";
+  EXPECT_EQ(Hex(shown.At(16, 8)), Hex(kWhite)) << "the bell";
 
   // A bar's repaint does not touch the icon.
   view.RepaintRect(BarRect(ResourceKind::Memory));
@@ -767,6 +916,125 @@ TEST_F(MonitorIconTest, LiveIconFollowsTheStateAndReplacesItsPredecessor) {
   delete window_;
   window_ = nullptr;
   EXPECT_FALSE(IconExists(sampled));
+  EXPECT_FALSE(IconExists(sampledSmall));
+}
+
+// What a small face's figure reads, glyph by glyph from the left-most inked column of its rows; '?' for a cell
+// pattern that is no glyph. Every pixel of the figure's rows that is not ink must be the patch's colour.
+std::string ReadFigure(const PixelCanvas& face, const SmallFaceLayout& layout, int characters, COLORREF ink) {
+  const int rows = kGlyphRows * layout.glyphScaleY;
+  int left = face.width();
+  for (int y = layout.figureTop; y < layout.figureTop + rows; ++y) {
+    for (int x = 0; x < face.width(); ++x) {
+      if (face.At(x, y) == ink) left = std::min(left, x);
+    }
+  }
+  std::string read;
+  for (int i = 0; i < characters; ++i) {
+    const int glyphLeft = left + i * (kGlyphColumns * layout.glyphScaleX + layout.gap);
+    char found = '?';
+    for (char candidate : std::string("0123456789%")) {
+      const IconGlyph glyph = *GlyphOf(candidate);
+      bool same = true;
+      for (int row = 0; row < kGlyphRows && same; ++row) {
+        for (int column = 0; column < kGlyphColumns && same; ++column) {
+          // Every pixel of the cell, so that a glyph drawn at the wrong scale does not read.
+          for (int dy = 0; dy < layout.glyphScaleY && same; ++dy) {
+            for (int dx = 0; dx < layout.glyphScaleX && same; ++dx) {
+              const int x = glyphLeft + column * layout.glyphScaleX + dx;
+              const int y = layout.figureTop + row * layout.glyphScaleY + dy;
+              same = (face.At(x, y) == ink) == Inked(glyph, column, row);
+            }
+          }
+        }
+      }
+      if (same) found = candidate;
+    }
+    read += found;
+  }
+  return read;
+}
+
+// At 16 and 32 pixels the figure reads back from the pixels, glyph by glyph, in ink that stands out from its
+// resource's colour (white on red, blue and magenta), the patch behind it; 16 pixels leave out the "%".
+TEST_F(MonitorIconTest, SmallFacesShowTheFigureLegiblyOnItsColour) {
+  struct Case {
+    const char* name;
+    std::int16_t percents[kResourceKindCount];
+    const char* figure;
+    COLORREF patch;
+    COLORREF ink;
+  };
+  const Case cases[] = {
+      {"gdi wins the tie with user", {40, 55, 55, 0, 0}, "55", kGreen, kBlack},
+      {"all zero", {0, 0, 0, 0, 0}, "0", kWhite, kBlack},
+      {"user, one digit", {0, 0, 7, 0, 0}, "7", kBlue, kWhite},
+      {"menu highest", {10, 20, 30, 95, 90}, "95", kYellow, kBlack},
+      {"string full", {10, 20, 30, 40, 100}, "100", kMagenta, kWhite},
+      {"memory not clamped", {150, 20, 30, 0, 0}, "150", kRed, kWhite},
+  };
+  for (const Case& c : cases) {
+    for (int size : {16, 32}) {
+      SCOPED_TRACE(::testing::Message() << c.name << " at " << size << " pixels");
+      for (ResourceKind kind : kAllResourceKinds) {
+        PercentOf(TheResourceState, kind) = c.percents[static_cast<int>(kind)];
+      }
+      PixelCanvas canvas(size, size, RGB(1, 2, 3));
+      ScopedMemoryDC pictures(canvas.dc());
+      DrawLiveIconFace(canvas.dc(), pictures.get(), TheResourceState, size);
+      const std::string expected = size == 16 ? c.figure : std::string(c.figure) + "%";
+      const SmallFaceLayout layout = size == 16 ? Face16Layout(static_cast<int>(expected.size())) : Face32Layout();
+      EXPECT_EQ(ReadFigure(canvas, layout, static_cast<int>(expected.size()), c.ink), expected);
+      // The patch frames the figure on both sides and along the bottom row.
+      const int bottom = size - 1;
+      int patchLeft = 0;
+      while (patchLeft < size && canvas.At(patchLeft, bottom) != c.patch) ++patchLeft;
+      EXPECT_LT(patchLeft, size / 2) << "the patch along the bottom";
+      EXPECT_EQ(canvas.Count(RECT{0, 0, size, size}, RGB(1, 2, 3)), 0) << "every pixel drawn";
+      if (::testing::Test::HasFailure()) canvas.SavePng(size == 16 ? "face16.png" : "face32.png");
+    }
+  }
+}
+
+// The alarm shows at both sizes: the 32-pixel face's bell comes out white over the logo as in the 36-pixel
+// picture; the 16-pixel face marks it with a bell in the figure's ink above the figure, and over the shrunk logo
+// in white before the first discovery.
+TEST_F(MonitorIconTest, SmallFacesShowTheAlarm) {
+  TheResourceState.GdiPercent = 55;
+  for (Flag16 pending : {0, 1}) {
+    for (Flag16 alarm : {0, 1}) {
+      SCOPED_TRACE(::testing::Message() << "alarm " << alarm << ", discovery pending " << pending);
+      TheResourceState.AlarmActive = alarm;
+      TheResourceState.DiscoveryPending = pending;
+      PixelCanvas big(32, 32);
+      PixelCanvas small(16, 16);
+      ScopedMemoryDC pictures(big.dc());
+      DrawLiveIconFace(big.dc(), pictures.get(), TheResourceState, 32);
+      DrawLiveIconFace(small.dc(), pictures.get(), TheResourceState, 16);
+      // The bell's outline pixel (row 0, column 10) and its left edge (row 5, column 0).
+      EXPECT_EQ(Hex(big.At(16, 8)), Hex(alarm ? kWhite : kBlue));
+      EXPECT_EQ(Hex(big.At(6, 13)), Hex(alarm ? kWhite : kRed));
+      // The bell mark's top (7, 0) and its rim (5, 3) to (9, 3): in the figure's ink on green, in white over the
+      // logo (which has no white of its own).
+      for (POINT p : {POINT{7, 0}, POINT{5, 3}, POINT{9, 3}}) {
+        SCOPED_TRACE(::testing::Message() << "bell mark at (" << p.x << ", " << p.y << ")");
+        const COLORREF seen = small.At(p.x, p.y);
+        if (alarm) {
+          EXPECT_EQ(Hex(seen), Hex(pending ? kWhite : kBlack));
+        } else if (pending) {
+          EXPECT_NE(Hex(seen), Hex(kWhite));
+        } else {
+          EXPECT_EQ(Hex(seen), Hex(kGreen));
+        }
+      }
+      if (pending) {
+        // No figure before the discovery: the shrunk logo, its sky in the corner.
+        EXPECT_EQ(Hex(small.At(0, 0)), Hex(kBlue));
+        EXPECT_EQ(small.Count(RECT{0, 0, 16, 16}, kGreen), 0);
+        EXPECT_EQ(big.Count(RECT{0, 0, 32, 32}, kGreen), 0);
+      }
+    }
+  }
 }
 
 // ---- drawing objects ----------------------------------------------------------------------------------------

@@ -1,6 +1,8 @@
 // A 32-bit top-down DIB section selected into a memory DC, for painting into and reading the pixels back.
 #include "tests/win/pixel_canvas.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -116,6 +118,43 @@ void PixelCanvas::SavePng(const char* path) const {
   if (!file) return;
   std::fwrite(png.data(), 1, png.size(), file);
   std::fclose(file);
+}
+
+void ExpectTextAt(const PixelCanvas& face, int x, int y, const std::wstring& text, HFONT font, COLORREF background,
+                  const std::vector<RECT>& coveredBy) {
+  PixelCanvas alone(face.width(), face.height(), background);
+  HGDIOBJ previous = SelectObject(alone.dc(), font);
+  SetBkColor(alone.dc(), background);
+  TextOutW(alone.dc(), x, y, text.c_str(), static_cast<int>(text.size()));
+  SIZE extent{};
+  GetTextExtentPoint32W(alone.dc(), text.c_str(), static_cast<int>(text.size()), &extent);
+  SelectObject(alone.dc(), previous);
+  for (int row = y; row < y + extent.cy && row < face.height(); ++row) {
+    for (int column = x; column < x + extent.cx && column < face.width(); ++column) {
+      const POINT pixel{column, row};
+      const bool covered =
+          std::any_of(coveredBy.begin(), coveredBy.end(), [&](const RECT& box) { return PtInRect(&box, pixel); });
+      if (!covered && face.At(column, row) != alone.At(column, row)) {
+        ADD_FAILURE() << "\"" << std::string(text.begin(), text.end()) << "\" at (" << x << ", " << y << "): pixel ("
+                      << column << ", " << row << ") is " << Hex(face.At(column, row)) << ", written alone "
+                      << Hex(alone.At(column, row));
+        return;
+      }
+    }
+  }
+}
+
+Span TopInkSpan(const PixelCanvas& canvas, const RECT& box) {
+  for (int y = std::max<int>(box.top, 0); y < std::min<int>(box.bottom, canvas.height()); ++y) {
+    Span span{-1, -1};
+    for (int x = std::max<int>(box.left, 0); x < std::min<int>(box.right, canvas.width()); ++x) {
+      if (canvas.At(x, y) != RGB(0, 0, 0)) continue;
+      if (span.first < 0) span.first = x;
+      span.last = x;
+    }
+    if (span.first >= 0) return span;
+  }
+  return {-1, -1};
 }
 
 }  // namespace galemetr::test

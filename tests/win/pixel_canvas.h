@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "sampling/resource_state.h"
 
@@ -59,5 +60,19 @@ class PixelCanvas {
   HGDIOBJ previous_;
   std::uint32_t* bits_ = nullptr;
 };
+
+// Compares the text's whole box, pixel for pixel, with the same text written alone in the font on the
+// background colour, and names the first pixel that differs: a text drawn over, or drawn wider than its box.
+// Pixels inside `coveredBy` (the boxes of texts written after it) are not compared.
+void ExpectTextAt(const PixelCanvas& face, int x, int y, const std::wstring& text, HFONT font, COLORREF background,
+                  const std::vector<RECT>& coveredBy = {});
+
+// The first and last column of the topmost row of black pixels in the box; first is -1 when there is none. Says
+// where a glyph such as "^" has its tip.
+struct Span {
+  int first;
+  int last;
+};
+Span TopInkSpan(const PixelCanvas& canvas, const RECT& box);
 
 }  // namespace galemetr::test

@@ -55,8 +55,9 @@ inline std::wstring MessageBoxText(HWND box) {
 
 class RunningProgram {
  public:
-  RunningProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& environment)
-      : process_(StartProgram(exe, environment)), id_(process_ ? GetProcessId(process_) : 0) {}
+  RunningProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& environment,
+                 const std::optional<std::filesystem::path>& standardError = std::nullopt)
+      : process_(StartProgram(exe, environment, standardError)), id_(process_ ? GetProcessId(process_) : 0) {}
   ~RunningProgram() {
     if (process_) WaitForExit(process_, 0);  // terminates a copy that a failed test left running
   }

@@ -58,16 +58,26 @@ std::wstring BuildEnvironment(const std::vector<ChildEnvironment>& extra) {
 
 }  // namespace
 
-HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra) {
+HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra,
+                    const std::optional<std::filesystem::path>& standardError) {
   std::wstring environment = BuildEnvironment(extra);
   std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
-  PROCESS_INFORMATION info{};
-  if (!CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, CREATE_UNICODE_ENVIRONMENT,
-                      environment.data(), nullptr, &startup, &info)) {
-    return nullptr;
+  HANDLE errorFile = INVALID_HANDLE_VALUE;
+  if (standardError) {
+    SECURITY_ATTRIBUTES inherited{sizeof(inherited), nullptr, TRUE};
+    errorFile = CreateFileW(standardError->c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherited, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (errorFile == INVALID_HANDLE_VALUE) return nullptr;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdError = errorFile;
   }
+  PROCESS_INFORMATION info{};
+  const BOOL started = CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, standardError.has_value(),
+                                      CREATE_UNICODE_ENVIRONMENT, environment.data(), nullptr, &startup, &info);
+  if (errorFile != INVALID_HANDLE_VALUE) CloseHandle(errorFile);
+  if (!started) return nullptr;
   CloseHandle(info.hThread);
   return info.hProcess;
 }

@@ -34,8 +34,10 @@ struct ChildEnvironment {
   std::wstring value;
 };
 
-// Starts a program with the runner's environment plus the given variables; returns its process handle.
-HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra);
+// Starts a program with the runner's environment plus the given variables, its standard error going to the file
+// when one is named (made afresh); returns its process handle.
+HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra,
+                    const std::optional<std::filesystem::path>& standardError = std::nullopt);
 // Waits at most timeoutMs for the process to end; returns its exit status, or nothing when it is still running
 // (it is then terminated).
 std::optional<DWORD> WaitForExit(HANDLE process, DWORD timeoutMs);

@@ -1,0 +1,47 @@
+// The font of every text of the main and history windows, chosen by measuring the faces the system gives.
+#include "display/display_font.h"
+
+#include <string>
+
+#include "display/font_choice.h"
+#include "framework/gdi_scoped.h"
+
+namespace galemetr {
+
+namespace {
+
+HFONT CreateRequested(const FontRequest& request) {
+  const std::wstring face(request.face);
+  return CreateFontW(request.height, request.width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, request.pitchAndFamily, face.c_str());
+}
+
+bool FitsOnScreen(HFONT font) {
+  HDC screen = GetDC(nullptr);
+  bool fits = false;
+  {
+    ScopedSelect select(screen, font);
+    fits = FitsLayoutCells([screen](std::wstring_view text) {
+      SIZE size{};
+      GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
+      return TextSize{static_cast<int>(size.cx), static_cast<int>(size.cy)};
+    });
+  }
+  ReleaseDC(nullptr, screen);
+  return fits;
+}
+
+}  // namespace
+
+HFONT MakeDisplayFont() {
+  const auto requests = DisplayFontRequests();
+  for (const FontRequest& request : requests) {
+    HFONT font = CreateRequested(request);
+    if (font && FitsOnScreen(font)) return font;
+    if (font) DeleteObject(font);
+  }
+  // No face fits: the one asked for, as the system gives it.
+  return CreateRequested(requests.front());
+}
+
+}  // namespace galemetr

@@ -1,0 +1,42 @@
+// The one way a figure reaches its LED read-out.
+#include "display/readouts_win.h"
+
+#include "display/led_counter.h"
+#include "display/main_window_state.h"
+#include "display/memory_readout.h"
+#include "display/monitor_layout.h"
+
+namespace galemetr {
+
+namespace {
+
+// The unit the memory read-out last showed, and on which counter: a new main window starts again.
+const TLedCounter* UnitCounter = nullptr;
+MemoryUnit ShownUnit = MemoryUnit::KB;
+
+void RepaintUnitMarkOnChange(const TLedCounter& counter, MemoryUnit unit) {
+  const bool changed = UnitCounter != &counter || ShownUnit != unit;
+  UnitCounter = &counter;
+  ShownUnit = unit;
+  if (!changed || !counter.HWindow) return;
+  HWND window = GetParent(counter.HWindow);
+  if (!window) return;
+  const RECT area{kUnitMarkArea.left, kUnitMarkArea.top, kUnitMarkArea.right, kUnitMarkArea.bottom};
+  InvalidateRect(window, &area, TRUE);
+}
+
+}  // namespace
+
+void ShowReadout(ResourceKind kind, std::int32_t amount) {
+  TLedCounter* counter = ResourceCounters[static_cast<int>(kind)];
+  if (!counter) return;
+  if (kind != ResourceKind::Memory) {
+    counter->SetValue(amount);
+    return;
+  }
+  const MemoryReadout shown = MemoryReadoutFor(amount, TheResourceState.IsModernHost != 0);
+  counter->SetValue(shown.figure);
+  RepaintUnitMarkOnChange(*counter, shown.unit);
+}
+
+}  // namespace galemetr
