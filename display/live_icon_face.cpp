@@ -5,7 +5,14 @@
 
 namespace galemetr {
 
-LiveIconFace LiveIconFaceOf(const ResourceState& state) {
+namespace {
+
+// The smallest face that keeps the logo beside the figure.
+constexpr int kSmallestFaceWithPose = 32;
+
+}  // namespace
+
+LiveIconFace LiveIconFaceOf(const ResourceState& state, int size) {
   LiveIconFace face;
   face.FirstPose = state.LogoFrame != 0;
   face.Bell = state.AlarmActive != 0;
@@ -14,6 +21,7 @@ LiveIconFace LiveIconFaceOf(const ResourceState& state) {
   face.FigureShown = true;
   face.Percent = figure.percent;
   face.ColourOf = figure.colourOf;
+  if (size < kSmallestFaceWithPose) face.FirstPose = false;
   return face;
 }
 

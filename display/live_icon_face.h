@@ -20,8 +20,9 @@ struct LiveIconFace {
   friend constexpr bool operator==(const LiveIconFace&, const LiveIconFace&) = default;
 };
 
-// The pose by LogoFrame, the bell by AlarmActive, and once the discovery has run the highest percentage on its
-// resource's colour, as the icon steps draw them.
-LiveIconFace LiveIconFaceOf(const ResourceState& state);
+// The face of an icon `size` pixels square: the pose by LogoFrame, the bell by AlarmActive, and once the
+// discovery has run the highest percentage on its resource's colour. Below 32 pixels the figure, once there,
+// fills the face and the pose is not shown.
+LiveIconFace LiveIconFaceOf(const ResourceState& state, int size);
 
 }  // namespace galemetr

@@ -1,25 +1,61 @@
-// The main window's live icon is made only when what it shows changes: at a sample while minimised, at the
-// minimise itself, and for every new window.
+// The main window's live icons are made only when what they show changes, each of the two on its own: at a
+// sample while minimised, at the minimise itself, and for every new window; what they show is always what a
+// fresh icon would show.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "display/compose_main_window.h"
+#include "display/live_icon.h"
 #include "display/live_icon_handover.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
 #include "framework/application.h"
 #include "sampling/fake_probe.h"
 #include "sampling/sampling_cycle.h"
-#include "settings/monitor_settings.h"
 #include "tests/win/main_window_fixture.h"
 
 namespace galemetr::test {
 namespace {
 
-HICON WindowIcon(HWND window) { return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, ICON_BIG, 0)); }
+HICON WindowIcon(HWND window, LiveIconKind kind) {
+  const WPARAM which = kind == LiveIconKind::Big ? ICON_BIG : ICON_SMALL;
+  return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
+}
+
+// The icon's colour picture, pixel by pixel.
+std::vector<std::uint32_t> IconPixels(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return {};
+  BITMAP picture{};
+  GetObjectW(info.hbmColor, sizeof picture, &picture);
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof(format.bmiHeader);
+  format.bmiHeader.biWidth = picture.bmWidth;
+  format.bmiHeader.biHeight = -picture.bmHeight;
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture.bmWidth) * picture.bmHeight);
+  HDC screen = GetDC(nullptr);
+  GetDIBits(screen, info.hbmColor, 0, picture.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return pixels;
+}
+
+// What an icon of that kind made from the state now shows.
+std::vector<std::uint32_t> FreshPixels(LiveIconKind kind) {
+  HICON fresh = MakeLiveIcon(TheResourceState, LiveIconSizeOf(kind));
+  std::vector<std::uint32_t> pixels = IconPixels(fresh);
+  DestroyIcon(fresh);
+  return pixels;
+}
 
 class LiveIconHandoverTest : public MainWindowFixture {
  protected:
@@ -35,64 +71,73 @@ class LiveIconHandoverTest : public MainWindowFixture {
   FakeProbe probe_{FakeMachine{}};
 };
 
-TEST_F(LiveIconHandoverTest, ANewIconOnlyWhenWhatItShowsChanged) {
+TEST_F(LiveIconHandoverTest, EachIconIsMadeAnewOnlyWhenWhatItShowsChanged) {
   Compose();
   HWND window = window_->HWindow;
-  ASSERT_NE(WindowIcon(window), nullptr) << "the window has its icon from the start";
+  ASSERT_NE(WindowIcon(window, LiveIconKind::Big), nullptr) << "the window has its icons from the start";
+  ASSERT_NE(WindowIcon(window, LiveIconKind::Small), nullptr);
   WindowMonitorView view(*window_);
   struct Step {
     const char* name;
     std::function<void()> act;
-    bool newIcon;
+    bool newBig;
+    bool newSmall;
   };
   const Step steps[] = {
-      {"minimised: the face the window was made with had no figure", [&] { ShowWindow(window, SW_SHOWMINNOACTIVE); },
-       true},
-      {"a sample that changes nothing the icon shows", [&] { view.RepaintRect(IconStatusRect); }, false},
+      {"minimised: the window was made before the discovery, without a figure",
+       [&] { ShowWindow(window, SW_SHOWMINNOACTIVE); }, true, true},
+      {"a sample that changes nothing the icons show", [&] { view.RepaintRect(IconStatusRect); }, false, false},
       {"another amount, the same percentage", [&] {
          TheResourceState.GdiFreeBytes = 1234;
          view.RepaintRect(IconStatusRect);
-       }, false},
-      {"the pose changes", [&] {
+       }, false, false},
+      {"the pose changes: the small face shows the figure only", [&] {
          TheResourceState.LogoFrame = 0;
          view.RepaintRect(IconStatusRect);
-       }, true},
+       }, true, false},
       {"the figure changes", [&] {
          TheResourceState.GdiPercent = 56;
          view.RepaintRect(IconStatusRect);
-       }, true},
+       }, true, true},
       {"restored and minimised again with nothing changed", [&] {
          ShowWindow(window, SW_RESTORE);
          ShowWindow(window, SW_SHOWMINNOACTIVE);
-       }, false},
-      {"changed while shown, then minimised", [&] {
+       }, false, false},
+      {"the alarm came while shown, then minimised", [&] {
          ShowWindow(window, SW_RESTORE);
          TheResourceState.AlarmActive = 1;
          ShowWindow(window, SW_SHOWMINNOACTIVE);
-       }, true},
-      {"an icon given some other way is replaced at the next sample", [&] {
+       }, true, true},
+      {"a big icon given some other way is replaced at the next sample", [&] {
          SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(LoadIconW(nullptr, IDI_APPLICATION)));
          view.RepaintRect(IconStatusRect);
-       }, true},
+       }, true, false},
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.name);
-    const HICON before = WindowIcon(window);
+    const HICON bigBefore = WindowIcon(window, LiveIconKind::Big);
+    const HICON smallBefore = WindowIcon(window, LiveIconKind::Small);
     step.act();
     DrainMessages();
-    const HICON after = WindowIcon(window);
-    EXPECT_NE(after, nullptr);
-    EXPECT_EQ(after != before, step.newIcon);
+    EXPECT_EQ(WindowIcon(window, LiveIconKind::Big) != bigBefore, step.newBig) << "big";
+    EXPECT_EQ(WindowIcon(window, LiveIconKind::Small) != smallBefore, step.newSmall) << "small";
+    for (const LiveIconKind kind : {LiveIconKind::Big, LiveIconKind::Small}) {
+      const std::vector<std::uint32_t> shown = IconPixels(WindowIcon(window, kind));
+      EXPECT_FALSE(shown.empty());
+      EXPECT_EQ(shown, FreshPixels(kind)) << (kind == LiveIconKind::Big ? "big" : "small")
+                                          << " icon shows what a fresh one would";
+    }
   }
 }
 
-// The window made after another gets an icon of its own, whatever the face the earlier one was last given.
-TEST_F(LiveIconHandoverTest, EveryNewWindowGetsItsIcon) {
+// The window made after another gets icons of its own, whatever the faces the earlier one was last given.
+TEST_F(LiveIconHandoverTest, EveryNewWindowGetsItsIcons) {
   Compose();
   RefreshLiveIconWhenChanged(window_->HWindow);
   UnregisterFrameworkClass(GetModuleHandleW(nullptr));
   Compose();
-  EXPECT_NE(WindowIcon(window_->HWindow), nullptr);
+  EXPECT_NE(WindowIcon(window_->HWindow, LiveIconKind::Big), nullptr);
+  EXPECT_NE(WindowIcon(window_->HWindow, LiveIconKind::Small), nullptr);
 }
 
 }  // namespace
