@@ -18,6 +18,7 @@
 #include "sampling/fake_probe.h"
 #include "sampling/sampling_cycle.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/pixel_canvas.h"
 
 namespace galemetr::test {
 namespace {
@@ -27,32 +28,10 @@ HICON WindowIcon(HWND window, LiveIconKind kind) {
   return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
 }
 
-// The icon's colour picture, pixel by pixel.
-std::vector<std::uint32_t> IconPixels(HICON icon) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return {};
-  BITMAP picture{};
-  GetObjectW(info.hbmColor, sizeof picture, &picture);
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = picture.bmWidth;
-  format.bmiHeader.biHeight = -picture.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(picture.bmWidth) * picture.bmHeight);
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, picture.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return pixels;
-}
-
 // What an icon of that kind made from the state now shows.
 std::vector<std::uint32_t> FreshPixels(LiveIconKind kind) {
   HICON fresh = MakeLiveIcon(TheResourceState, LiveIconSizeOf(kind));
-  std::vector<std::uint32_t> pixels = IconPixels(fresh);
+  std::vector<std::uint32_t> pixels = IconColourBits(fresh);
   DestroyIcon(fresh);
   return pixels;
 }
@@ -122,7 +101,7 @@ TEST_F(LiveIconHandoverTest, EachIconIsMadeAnewOnlyWhenWhatItShowsChanged) {
     EXPECT_EQ(WindowIcon(window, LiveIconKind::Big) != bigBefore, step.newBig) << "big";
     EXPECT_EQ(WindowIcon(window, LiveIconKind::Small) != smallBefore, step.newSmall) << "small";
     for (const LiveIconKind kind : {LiveIconKind::Big, LiveIconKind::Small}) {
-      const std::vector<std::uint32_t> shown = IconPixels(WindowIcon(window, kind));
+      const std::vector<std::uint32_t> shown = IconColourBits(WindowIcon(window, kind));
       EXPECT_FALSE(shown.empty());
       EXPECT_EQ(shown, FreshPixels(kind)) << (kind == LiveIconKind::Big ? "big" : "small")
                                           << " icon shows what a fresh one would";

@@ -828,24 +828,9 @@ int IconWidth(HICON icon) {
 }
 
 COLORREF IconPixel(HICON icon, int x, int y) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return CLR_INVALID;
-  BITMAP picture{};
-  GetObjectW(info.hbmColor, sizeof(picture), &picture);
-  const int size = picture.bmWidth;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = size;
-  format.bmiHeader.biHeight = -size;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
+  const int size = IconWidth(icon);
+  const std::vector<std::uint32_t> pixels = IconColourBits(icon);
+  if (pixels.empty() || x >= size || y * size + x >= static_cast<int>(pixels.size())) return CLR_INVALID;
   const std::uint32_t p = pixels[static_cast<std::size_t>(y * size + x)];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
