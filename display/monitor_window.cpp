@@ -279,6 +279,7 @@ void TMonitorWindow::WMSize(TMessage& message) {
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
   ReleaseLiveIcon(HWindow);
+  DetachRowTooltips();
   TWindow::WMDestroy(message);
 }
 

@@ -177,9 +177,7 @@ bool MadeTopmost(const std::vector<WINDOWPOS>& requests) {
 }
 
 // Floating on a described Windows 3.0 machine raises the window at its paints and every 500 ms; on the machine
-// the program runs on it is the topmost state, asked for at start, and nothing raises the window. (The state
-// itself is not read back here: Wine 8 keeps a window that owns another, as the host's row tooltips are owned,
-// from becoming topmost.)
+// the program runs on it is the topmost state, asked for at start and held, and nothing raises the window.
 TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothingRaises) {
   for (const bool onTheHost : {false, true}) {
     SCOPED_TRACE(onTheHost ? "on the host" : "on a described machine");
@@ -198,6 +196,7 @@ TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothin
     ASSERT_EQ(app.Status, 0);
     HWND window = app.MainWindow->HWindow;
     EXPECT_EQ(MadeTopmost(placements.RequestsOf(window)), onTheHost);
+    EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTheHost);
 
     InvalidateRect(window, nullptr, TRUE);
     const DWORD start = GetTickCount();

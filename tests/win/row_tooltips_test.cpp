@@ -25,7 +25,7 @@
 namespace galemetr::test {
 namespace {
 
-// The tooltip control the main window owns; null when it has none.
+// The tooltip control whose tools lie on the main window; null when it has none.
 HWND RowTooltipsOf(HWND window) {
   struct Search {
     HWND owner;
@@ -37,7 +37,13 @@ HWND RowTooltipsOf(HWND window) {
         auto* s = reinterpret_cast<Search*>(param);
         wchar_t className[64] = L"";
         GetClassNameW(candidate, className, 64);
-        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || GetWindow(candidate, GW_OWNER) != s->owner) return TRUE;
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+        // The control has no owner: it is the one whose tools lie on the window.
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        if (!SendMessageW(candidate, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != s->owner) {
+          return TRUE;
+        }
         s->found = candidate;
         return FALSE;
       },
@@ -113,6 +119,11 @@ TEST_F(RowTooltipsTest, NameTheLimitOfTheLatestSampleOnTheHost) {
   session.processes[1].gdi = 100;
   Sample(probe);
   EXPECT_EQ(TipText(ResourceKind::Gdi), L"Session: 12,000 of 65,536 GDI objects");
+
+  // The control has no owner, so it must go when the window goes.
+  HWND control = RowTooltipsOf(window_->HWindow);
+  DestroyWindow(window_->HWindow);
+  EXPECT_FALSE(IsWindow(control));
 }
 
 // The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay
