@@ -3,6 +3,7 @@
 
 #include "display/compose_main_window.h"
 #include "framework/window.h"
+#include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_history.h"
 #include "sampling/resource_state.h"
@@ -25,7 +26,7 @@ void TMonitorApp::InitInstance() {
     cycle_.emplace(SamplingCycle{TheResourceState, TheMonitorSettings, TheResourceHistory, probe_, *view_,
                                  TheGlobalEntry, OpenHistoryWindow});
     ShowMainWindow();
-    if (TheResourceState.IsWin31) ApplyFloatOnTop();
+    if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
     ExtendSystemMenu();
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;

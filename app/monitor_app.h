@@ -34,8 +34,8 @@ class TMonitorApp : public TApplication {
   TMonitorApp(const wchar_t* name, HINSTANCE instance, HINSTANCE prevInstance, const wchar_t* cmdLine, int cmdShow,
               SystemProbe& probe);
 
-  // The main window made and shown (minimised when StartIconic), topmost or not on Windows 3.1, its system
-  // menu extended; Status -3 when it cannot be made. LastRaiseTick is set in every case.
+  // The main window made and shown (minimised when StartIconic), topmost or not where floating is the topmost
+  // state (FloatsAsTopmost), its system menu extended; Status -3 when it cannot be made. LastRaiseTick is set in every case.
   void InitInstance() override;
   // The main window object with its buttons and LED counters.
   void InitMainWindow() override;

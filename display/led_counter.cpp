@@ -80,6 +80,27 @@ void TLedCounter::Paint(HDC dc, PAINTSTRUCT&) {
   DrawBorder(target.get());
 }
 
+void TLedCounter::PaintChangedCells(const TLedDigit& asking) {
+  for (int cell = 0; cell < DigitCount; ++cell) {
+    if (Cells[cell] == &asking) changedCells_ |= static_cast<std::uint16_t>(1u << cell);
+  }
+  ScopedPaintTarget target(HWindow, nullptr);
+  ScopedMemoryDC pictures(target.get());
+  for (int cell = 0; cell < DigitCount; ++cell) {
+    if ((changedCells_ & (1u << cell)) == 0) continue;
+    const TLedDigit& digit = *Cells[cell];
+    const LedPoint origin = LedCellOrigin(LedCellOffset(cell, DigitCount), Bordered != 0);
+    {
+      ScopedSelect picture(pictures.get(), digit.Bitmap);
+      // The cell's 23 rows only: below them lies the counter's border.
+      BitBlt(target.get(), origin.X, origin.Y, kLedCellWidth, kLedCellHeight, pictures.get(), 0, 0, SRCCOPY);
+    }
+    // Drawn: the cell's own paint (and its erase, which the picture would cover) is not needed any more.
+    if (digit.HWindow) ValidateRect(digit.HWindow, nullptr);
+  }
+  changedCells_ = 0;
+}
+
 bool TLedCounter::Respond(TMessage& message) {
   return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
 }
@@ -110,6 +131,7 @@ void TLedCounter::RefreshDigits() {
       Cells[cell] = new TLedDigit(this, LedCellOffset(cell, DigitCount), Bordered, DigitBitmaps[picture]);
     } else if (ShownDigit[cell] != picture) {
       Cells[cell]->SetBitmap(DigitBitmaps[picture]);
+      changedCells_ |= static_cast<std::uint16_t>(1u << cell);
     }
     ShownDigit[cell] = picture;
   }

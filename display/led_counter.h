@@ -32,6 +32,11 @@ class TLedCounter : public TWindow {
   // Draws the border of a bordered counter; with no device context given, into the window's own.
   void Paint(HDC dc, PAINTSTRUCT& paintInfo) override;
 
+  // Answers a cell's paint message: paints that cell and every other cell whose picture changed since it was
+  // last painted, in one device context of the counter's window, and validates them, so that a new value
+  // reaches the screen in one paint rather than one per cell.
+  void PaintChangedCells(const TLedDigit& asking);
+
   static constexpr UINT_PTR kTimerId = 1;
 
   HBITMAP DigitBitmaps[kLedPictureCount] = {};
@@ -59,6 +64,9 @@ class TLedCounter : public TWindow {
   void LoadPictures();
   void RefreshDigits();
   void DrawBorder(HDC dc) const;
+
+  // Bit i: cell i was given a new picture that it has not painted yet.
+  std::uint16_t changedCells_ = 0;
 };
 
 }  // namespace galemetr

@@ -1,13 +1,14 @@
 // TLedDigit: one cell of an LED counter, a child window showing one of its counter's digit pictures.
 #include "display/led_digit.h"
 
+#include "display/led_counter.h"
 #include "display/led_digits.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
 
-TLedDigit::TLedDigit(TWindow* parent, int left, Flag16 bordered, HBITMAP picture)
-    : TWindow(parent, L""), Bitmap(picture) {
+TLedDigit::TLedDigit(TLedCounter* counter, int left, Flag16 bordered, HBITMAP picture)
+    : TWindow(counter, L""), Bitmap(picture), counter_(*counter) {
   const LedPoint origin = LedCellOrigin(left, bordered != 0);
   Attr.Style = WS_CHILD | WS_VISIBLE;
   Attr.X = origin.X;
@@ -29,5 +30,11 @@ void TLedDigit::Paint(HDC dc, PAINTSTRUCT&) {
   // 24 rows, one more than the picture and the cell have: the cell's window clips the copy.
   BitBlt(target.get(), 0, 0, kLedCellWidth, 24, picture.get(), 0, 0, SRCCOPY);
 }
+
+bool TLedDigit::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
+}
+
+void TLedDigit::WMPaint(TMessage&) { counter_.PaintChangedCells(*this); }
 
 }  // namespace galemetr

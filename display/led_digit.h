@@ -8,10 +8,12 @@
 
 namespace galemetr {
 
+class TLedCounter;
+
 class TLedDigit : public TWindow {
  public:
-  // A 13 x 23 child at (left, 0), or at (left + 1, 1) inside a border, showing the picture.
-  TLedDigit(TWindow* parent, int left, Flag16 bordered, HBITMAP picture);
+  // A 13 x 23 child of its counter at (left, 0), or at (left + 1, 1) inside a border, showing the picture.
+  TLedDigit(TLedCounter* counter, int left, Flag16 bordered, HBITMAP picture);
 
   // Shows another picture: the whole cell is invalidated, with background erase, and repaints later.
   void SetBitmap(HBITMAP picture);
@@ -21,6 +23,17 @@ class TLedDigit : public TWindow {
 
   // Borrowed from the counter, which releases it.
   HBITMAP Bitmap;
+
+ protected:
+  bool Respond(TMessage& message) override;
+
+ private:
+  // WM_PAINT: the counter paints this cell together with its other changed cells.
+  void WMPaint(TMessage& message);
+
+  static constexpr TResponse<TLedDigit> Responses[] = {{OnMessage(WM_PAINT), &TLedDigit::WMPaint}};
+
+  TLedCounter& counter_;
 };
 
 }  // namespace galemetr

@@ -69,14 +69,21 @@ HICON MakeLiveIcon(const ResourceState& state, int size) {
   return CreateIconIndirect(&info);
 }
 
+int LiveIconSizeOf(LiveIconKind kind) {
+  return GetSystemMetrics(kind == LiveIconKind::Big ? SM_CXICON : SM_CXSMICON);
+}
+
 void RefreshLiveIcon(HWND window) {
+  RefreshLiveIcon(window, LiveIconKind::Big);
+  RefreshLiveIcon(window, LiveIconKind::Small);
+}
+
+void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
-  HICON bigIcon = MakeLiveIcon(TheResourceState, GetSystemMetrics(SM_CXICON));
-  HICON smallIcon = MakeLiveIcon(TheResourceState, GetSystemMetrics(SM_CXSMICON));
-  SendMessageW(window, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon));
-  SendMessageW(window, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon));
-  Replace(CurrentBigIcon, bigIcon);
-  Replace(CurrentSmallIcon, smallIcon);
+  const bool big = kind == LiveIconKind::Big;
+  HICON icon = MakeLiveIcon(TheResourceState, LiveIconSizeOf(kind));
+  SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
 }
 
 void ReleaseLiveIcon(HWND window) {

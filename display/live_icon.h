@@ -14,9 +14,15 @@ inline constexpr int kLiveIconSize = 36;
 // picture, or the 32- or 16-pixel face); the caller destroys it.
 HICON MakeLiveIcon(const ResourceState& state, int size = kLiveIconSize);
 
+// The window's two icons: the big one at the system's icon size, the small one at its small-icon size.
+enum class LiveIconKind { Big, Small };
+int LiveIconSizeOf(LiveIconKind kind);
+
 // Gives the window fresh icons drawn from TheResourceState, a big one at the system's icon size and a small one
 // at its small-icon size, and destroys the ones they replace. Does nothing without a window.
 void RefreshLiveIcon(HWND window);
+// The same for one of the two icons only.
+void RefreshLiveIcon(HWND window, LiveIconKind kind);
 
 // Takes the live icons from the window and destroys them; nothing to do when there are none.
 void ReleaseLiveIcon(HWND window);

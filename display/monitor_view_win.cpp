@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "display/live_icon.h"
+#include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "display/readouts_win.h"
 #include "framework/application.h"
@@ -22,9 +22,13 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   HWND window = Window();
   // Without a window, a null handle would invalidate every window of the desktop.
   if (!window) return;
+  // Asked for while minimised only, when the platform never paints the client: the live icon shows it.
+  if (area == IconStatusRect) {
+    RefreshLiveIconWhenChanged(window);
+    return;
+  }
   const RECT rect{area.left, area.top, area.right, area.bottom};
   InvalidateRect(window, &rect, TRUE);
-  if (area == IconStatusRect) RefreshLiveIcon(window);
 }
 
 void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) { ShowReadout(kind, amount); }

@@ -14,8 +14,8 @@ class WindowMonitorView final : public MonitorView {
   // Over a given window, for a window that is not the application's.
   explicit WindowMonitorView(TWindow& window) : window_(&window) {}
 
-  // Invalidates the area with background erase; the icon's status area also redraws the live icon, since a
-  // minimised window is never asked to paint.
+  // Invalidates the area with background erase. The icon's status area instead gives the window a new live
+  // icon when what it shows has changed: the platform never asks a minimised window to paint.
   void RepaintRect(const Rect16& area) override;
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;

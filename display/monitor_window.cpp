@@ -9,6 +9,7 @@
 #include "display/display_font.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
+#include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "display/memory_readout.h"
 #include "display/monitor_layout.h"
@@ -19,6 +20,7 @@
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
+#include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
@@ -244,8 +246,8 @@ void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
 
 void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
   ScopedMemoryDC pictures(dc);
-  // On Windows 3.1 floating is the platform's topmost state; the 3.0 path raises the window at every paint.
-  if (TheMonitorSettings.FloatOnTop != 0 && TheResourceState.IsWin31 == 0) {
+  // Floating is mostly the platform's topmost state; a described 3.0 machine raises the window at every paint.
+  if (RaisesItselfWhileFloating(TheResourceState, TheMonitorSettings)) {
     SetWindowPos(HWindow, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   }
   if (IsIconic(HWindow)) {
@@ -261,7 +263,7 @@ void TMonitorWindow::SetupWindow() {
   TWindow::SetupWindow();
   SizeWindowForClient(HWindow, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   // The taskbar shows the logo from the start, not the system's default icon.
-  RefreshLiveIcon(HWindow);
+  RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
 }
 
@@ -271,12 +273,13 @@ bool TMonitorWindow::Respond(TMessage& message) {
 
 // The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.
 void TMonitorWindow::WMSize(TMessage& message) {
-  if (message.WParam == SIZE_MINIMIZED) RefreshLiveIcon(HWindow);
+  if (message.WParam == SIZE_MINIMIZED) RefreshLiveIconWhenChanged(HWindow);
   DefWndProc(message);
 }
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
   ReleaseLiveIcon(HWindow);
+  DetachRowTooltips();
   TWindow::WMDestroy(message);
 }
 

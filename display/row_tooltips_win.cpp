@@ -62,13 +62,20 @@ void AttachRowTooltips(HWND window) {
   // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  // Owned by the main window, so it goes with it. Always tips: a monitor is seldom the active window.
+  // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips
+  // need no owner (their requests for text go to the tools' window). DetachRowTooltips destroys the control
+  // with the window. Always tips: a monitor is seldom the active window.
   HWND control = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window, nullptr,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  ProgramInstance(), nullptr);
   if (!control) return;
   for (const ResourceKind kind : kRowsWithTips) AddRowTool(control, window, kind);
   TheRowTooltips.control = control;
+}
+
+void DetachRowTooltips() {
+  if (TheRowTooltips.control) DestroyWindow(TheRowTooltips.control);
+  TheRowTooltips.control = nullptr;
 }
 
 bool AnswerRowTooltip(TMessage& message) {

@@ -15,6 +15,9 @@ void DescribeRowsFrom(SystemProbe& probe);
 // Windows 3.x machine gets none. The texts are made when a tip is about to show, never at a sample.
 void AttachRowTooltips(HWND window);
 
+// Destroys the tooltips, when there are any; the main window does so as it is destroyed.
+void DetachRowTooltips();
+
 // Answers the tooltips' request for a row's text; false for any other notification.
 bool AnswerRowTooltip(TMessage& message);
 

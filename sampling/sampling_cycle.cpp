@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "display/monitor_layout.h"
+#include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 
@@ -17,10 +19,7 @@ std::int32_t SampleIntervalMs(std::int16_t testSeconds) { return static_cast<std
 
 bool MeasuresUserHeaps(const ResourceState& state) { return state.IsWin31 != 0 && state.HeapsFound != 0; }
 
-// On Windows 3.1 floating is the platform's topmost state; only the 3.0 path raises the window itself.
-bool RaisesWhileFloating(const SamplingCycle& cycle) {
-  return cycle.Settings.FloatOnTop != 0 && cycle.State.IsWin31 == 0;
-}
+bool RaisesWhileFloating(const SamplingCycle& cycle) { return RaisesItselfWhileFloating(cycle.State, cycle.Settings); }
 
 // Stores a GDI or USER reading. A heap the probe cannot measure counts as nothing, 0 free and 0 % used, also
 // when an earlier sample measured it: its alarm condition and history then behave as a heap never measured.
@@ -59,9 +58,20 @@ RowSet RowsToRefresh(const ResourceState& state, Flag16 gdiMeasuredBefore, Flag1
   return rows;
 }
 
+// On the machine the program runs on a bar whose picture stays as it is is left alone, and while the window is
+// minimised no bar is asked for: the restore repaints the whole window from the latest figures. Either repaint
+// would cost and show nothing. A described machine repaints every bar it refreshes, as the program always did.
 void RequestBarRepaints(const SamplingCycle& cycle, const RowSet& rows) {
+  const bool onTheHost = cycle.State.IsModernHost != 0;
+  const bool hidden = onTheHost && cycle.View.IsMinimised();
   for (ResourceKind kind : kAllResourceKinds) {
-    if (rows[static_cast<int>(kind)]) cycle.View.RepaintRect(BarRect(kind));
+    if (!rows[static_cast<int>(kind)]) continue;
+    const BarFace face = BarFaceOf(kind, cycle.State, cycle.Settings);
+    std::optional<BarFace>& requested = cycle.RequestedBars[static_cast<int>(kind)];
+    const bool unchanged = requested == face;
+    requested = face;
+    if (onTheHost && (unchanged || hidden)) continue;
+    cycle.View.RepaintRect(BarRect(kind));
   }
 }
 
@@ -102,7 +112,7 @@ std::uint32_t MillisecondsUntilOver(std::uint32_t elapsed, std::uint32_t interva
 std::uint32_t MillisecondsUntilSample(const ResourceState& state, const MonitorSettings& settings,
                                       std::uint32_t now) {
   if (state.ForceSample != 0) return 0;
-  const std::int32_t interval = SampleIntervalMs(settings.TestSeconds);
+  const std::int32_t interval = SampleIntervalMs(ScheduledTestSeconds(state, settings));
   if (interval < 0) return 0;
   return MillisecondsUntilOver(now - state.LastSampleTick, static_cast<std::uint32_t>(interval));
 }
@@ -122,6 +132,25 @@ bool RowIsMeasured(ResourceKind kind, const ResourceState& state) {
       return MeasuresUserHeaps(state);
   }
   return false;
+}
+
+BarFace BarFaceOf(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings) {
+  if (!RowIsMeasured(kind, state)) return {};
+  BarFace face;
+  face.Drawn = true;
+  face.Percent = ClampedForBar(PercentOf(state, kind));
+  if (kind == ResourceKind::Memory) face.PhysicalPercent = state.PhysicalPercent;
+  // The paint tests the bell on the percentage it has lowered to 100.
+  ResourceState drawn = state;
+  PercentOf(drawn, kind) = face.Percent;
+  face.Bell = IsOverThreshold(kind, drawn, settings);
+  return face;
+}
+
+std::int16_t ScheduledTestSeconds(const ResourceState& state, const MonitorSettings& settings) {
+  constexpr std::int16_t kShortestOnTheHost = 1;
+  if (state.IsModernHost != 0 && settings.TestSeconds < kShortestOnTheHost) return kShortestOnTheHost;
+  return settings.TestSeconds;
 }
 
 bool IsSampleIntervalOver(std::uint32_t now, std::uint32_t lastSampleTick, std::int16_t testSeconds) {
@@ -156,7 +185,7 @@ void RunDiscovery(const SamplingCycle& cycle) {
 bool IsSampleDue(const SamplingCycle& cycle) {
   const std::uint32_t now = cycle.Probe.ReadTickCount();
   return cycle.State.ForceSample != 0 ||
-         IsSampleIntervalOver(now, cycle.State.LastSampleTick, cycle.Settings.TestSeconds);
+         IsSampleIntervalOver(now, cycle.State.LastSampleTick, ScheduledTestSeconds(cycle.State, cycle.Settings));
 }
 
 void TakeSample(const SamplingCycle& cycle) {

@@ -1,7 +1,9 @@
 // The idle-time sampling cycle: the one-time discovery, the sample schedule, one sample, the 3.0 raise.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "sampling/monitor_view.h"
 #include "sampling/rect16.h"
@@ -31,6 +33,20 @@ inline constexpr std::uint32_t kRaiseIntervalMs = 500;
 // the latest sample could measure them; the menu and string heaps on Windows 3.1 once both were found.
 bool RowIsMeasured(ResourceKind kind, const ResourceState& state);
 
+// What a bar shows: whether it is drawn at all, its percentage as the bar draws it (at most 100), for memory
+// the physical share that splits its two tones, and its bell.
+struct BarFace {
+  bool Drawn = false;
+  std::int16_t Percent = 0;
+  std::int16_t PhysicalPercent = 0;
+  bool Bell = false;
+  friend constexpr bool operator==(const BarFace&, const BarFace&) = default;
+};
+BarFace BarFaceOf(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings);
+
+// Per resource, what the cycle last asked the main window to draw; nothing before the first request.
+using RequestedBarFaces = std::array<std::optional<BarFace>, kResourceKindCount>;
+
 // Everything the cycle works on. The history window is read at each sample: it is null while none is open,
 // and the history window's owner sets and clears it between calls.
 struct SamplingCycle {
@@ -41,6 +57,8 @@ struct SamplingCycle {
   MonitorView& View;
   GLOBALENTRY& Entry;
   HistoryRepaintSink*& OpenHistoryWindow;
+  // The cycle's own memory, so it changes through a const cycle.
+  mutable RequestedBarFaces RequestedBars{};
 };
 
 // The whole idle work of one call of the message loop: RunDiscovery, IsSampleDue, TakeSample when due,
@@ -53,20 +71,25 @@ void IdleAction(const SamplingCycle& cycle);
 void RunDiscovery(const SamplingCycle& cycle);
 
 // Reads the tick count once. Due when ForceSample is set or when the time since LastSampleTick is over the
-// interval (see IsSampleIntervalOver).
+// interval of ScheduledTestSeconds (see IsSampleIntervalOver).
 bool IsSampleDue(const SamplingCycle& cycle);
 
 // Reads the probes, stores the figures, asks for the repaints, sets the read-outs, appends to the history,
 // evaluates the alarm and beeps, and while minimised advances the icon. Allocates nothing.
 void TakeSample(const SamplingCycle& cycle);
 
-// On the 3.0 path with FloatOnTop only: raises the main window when more than 500 ms passed since the last raise.
+// Only where the window raises itself (RaisesItselfWhileFloating, sampling/floating.h): raises the main window when more than 500 ms passed since the last raise.
 void RaiseIfFloating(const SamplingCycle& cycle);
 
-// Milliseconds from now until IdleAction next has something to do: the next sample or, on the floating 3.0
-// path, the next raise, whichever is first; 0 when something is due now, a pending discovery included. The
+// Milliseconds from now until IdleAction next has something to do: the next sample or, where the window raises
+// itself, the next raise, whichever is first; 0 when something is due now, a pending discovery included. The
 // message loop waits this long for a message before it calls IdleAction again. Reads the tick count once.
 std::uint32_t MillisecondsUntilNextDue(const SamplingCycle& cycle);
+
+// The TestSeconds the schedule uses: as set, except that on the machine the program runs on anything below 1
+// (a hand-edited file's 0, or 40000 read as -25536) counts as 1, so that the monitor never spins a core. The
+// setting itself keeps the value it was read with.
+std::int16_t ScheduledTestSeconds(const ResourceState& state, const MonitorSettings& settings);
 
 // The interval tests, safe across the tick count's wrap: the time passed is now - since, unsigned 32-bit.
 // A sample interval is TestSeconds * 1000; it is over when more time than that passed. So a TestSeconds of 0

@@ -1,102 +1,145 @@
 #!/usr/bin/env bash
-# Prints the processor time the monitor costs while idle: galemetr.exe (the loop waits between samples) next
-# to galemetr_polling.exe (the loop never waits), each run under Wine in Xvfb for 60 s at a sample a second,
-# counting the program's process and the prefix's wineserver (utime + stime from /proc/<pid>/stat).
+# Prints the processor time the monitor costs while idle, in CPU seconds per minute, next to a floor program (a
+# shown window with a 1 s timer and a waiting loop: the least any window costs under Wine). Every row runs at the
+# same time, each in a Wine prefix and Xvfb display of its own, and counts every process of its prefix: the
+# program, its wineserver and the prefix's helpers (utime + stime from /proc/<pid>/stat).
 #   scripts/cpu-benchmark.sh [build-dir] [seconds]     (default build/win, 60)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 build=$(realpath "${1:-$top/build/win}")
 seconds=${2:-60}
-settle=5   # start-up (prefix, desktop, first sample) is left out of the measurement
+settle=8   # start-up (prefix, desktop, first sample) is left out of the measurement
 session_tool=$top/cmake/wine/session.sh
 template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
+work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 
-for exe in galemetr.exe galemetr_polling.exe; do
+# name | program | settings file ("-" for none: the program writes its defaults) | what the row shows
+rows=(
+  "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
+  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
+  "minimised|galemetr.exe|Test Seconds=1|minimised, 1 s, Wave Logo 1"
+  "defaults|galemetr.exe|-|the defaults: minimised, 2 s, Wave Logo 1"
+  "minute|galemetr.exe|Test Seconds=60|minimised, 60 s"
+  "zero|galemetr.exe|Test Seconds=0|minimised, Test Seconds 0 (scheduled as 1 s)"
+)
+
+for exe in galemetr.exe idle_floor.exe; do
   [ -f "$build/bin/$exe" ] || { echo "cpu-benchmark: $build/bin/$exe is not built" >&2; exit 1; }
 done
 
-session=
 cleanup() {
-  if [ -n "$session" ]; then
-    "$session_tool" stop "$session" >/dev/null 2>&1 || true
-    rm -rf "$session"
-  fi
+  local session
+  for session in "$work"/*/; do
+    [ -d "$session" ] && "$session_tool" stop "$session" >/dev/null 2>&1 || true
+  done
+  rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The processes whose environment names the prefix and whose command line contains the word.
+# Every process whose environment names the prefix.
 prefix_processes() {
-  local prefix=$1 word=$2 dir
+  local prefix=$1 dir
   for dir in /proc/[0-9]*; do
     { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
-    { tr '\0' ' ' <"$dir/cmdline"; } 2>/dev/null | grep -qF -- "$word" || continue
     echo "${dir#/proc/}"
   done
 }
 
-# utime + stime of the processes, in clock ticks; a process that has gone counts 0.
-cpu_ticks() {
-  local total=0 pid
+# Whether a process of the prefix runs the program.
+is_running() {
+  local pid
+  for pid in $(prefix_processes "$1"); do
+    { tr '\0' ' ' <"/proc/$pid/cmdline"; } 2>/dev/null | grep -qF -- "$2" && return 0
+  done
+  return 1
+}
+
+# "pid ticks name" for each process, ticks being utime + stime; a process that has gone is left out.
+process_ticks() {
+  local pid name
   local -a fields
   for pid in "$@"; do
     # The fields after the command name, which may hold blanks, start after its closing parenthesis; utime
     # and stime are the 14th and 15th fields of the whole line.
     read -r -a fields < <({ sed 's/.*) //' "/proc/$pid/stat"; } 2>/dev/null) || continue
     [ "${#fields[@]}" -gt 12 ] || continue
-    total=$((total + fields[11] + fields[12]))
+    name=$(tr -d ' ' <"/proc/$pid/comm" 2>/dev/null) || name=gone
+    echo "$pid $((fields[11] + fields[12])) ${name:-unnamed}"
   done
-  echo "$total"
 }
 
-# Runs one program for the measured time; sets measured_program and measured_server (clock ticks).
-measure() {
-  local exe=$1 prefix display program_pids server_pids p0 s0 p1 s1
-  session=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
+# Runs one row in its own session and writes the clock ticks its prefix used in the measured time.
+measure_row() {
+  local name=$1 exe=$2 settings=$3 session=$work/$1 prefix display ini="" started=0
   "$session_tool" start "$session" "$template" >/dev/null
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
   mkdir -p "$session/ini"
-  printf '[GaleMetr]\r\nTest Seconds=1\r\n' >"$session/ini/GUSTVANE.INI"
-  WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" \
-    GALEMETR_INI="Z:${session//\//\\}\\ini\\GUSTVANE.INI" \
+  if [ "$settings" != "-" ]; then
+    { printf '[GaleMetr]\r\n'; tr ';' '\n' <<<"$settings" | sed 's/$/\r/'; } >"$session/ini/GUSTVANE.INI"
+  fi
+  ini="Z:${session//\//\\}\\ini\\GUSTVANE.INI"
+  WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" GALEMETR_INI=$ini \
     /usr/lib/wine/wine64 "$build/bin/$exe" </dev/null >"$session/program.log" 2>&1 &
   for _ in $(seq 1 200); do
-    program_pids=$(prefix_processes "$prefix" "$exe")
-    [ -n "$program_pids" ] && break
+    if is_running "$prefix" "$exe"; then
+      started=1
+      break
+    fi
     sleep 0.1
   done
-  [ -n "$program_pids" ] || { echo "cpu-benchmark: $exe did not start" >&2; exit 1; }
-  server_pids=$(prefix_processes "$prefix" wineserver)
+  [ "$started" = 1 ] || { echo "cpu-benchmark: $exe did not start in row $name" >&2; echo fail >"$session/result"; return; }
   sleep "$settle"
-  p0=$(cpu_ticks $program_pids); s0=$(cpu_ticks $server_pids)
+  process_ticks $(prefix_processes "$prefix") >"$session/before"
   sleep "$seconds"
-  p1=$(cpu_ticks $program_pids); s1=$(cpu_ticks $server_pids)
-  grep -q 'Test Seconds=1' "$session/ini/GUSTVANE.INI" || { echo "cpu-benchmark: settings not read" >&2; exit 1; }
-  cleanup
-  session=
-  measured_program=$((p1 - p0))
-  measured_server=$((s1 - s0))
+  process_ticks $(prefix_processes "$prefix") >"$session/after"
+  # A process that started during the measurement counts from 0. The result: the total, then each process
+  # name with what processes of that name used.
+  awk 'NR == FNR { before[$1] = $2; next }
+       { used = $2 - ($1 in before ? before[$1] : 0); total += used; byName[$3] += used }
+       END { printf "%d", total; for (n in byName) if (byName[n] > 0) printf " %s=%d", n, byName[n]; print "" }' \
+    "$session/before" "$session/after" >"$session/result"
+  if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
+    echo "cpu-benchmark: row $name wrote no settings file" >&2
+    echo fail >"$session/result"
+  fi
 }
 
-seconds_of() { awk -v t="$1" -v hz="$ticks_per_second" 'BEGIN { printf "%.2f", t / hz }'; }
+# The rows copy one ready prefix; make it first, not in six sessions at once.
+"$session_tool" start "$work/prepare" "$template" >/dev/null
+"$session_tool" stop "$work/prepare" >/dev/null
+rm -rf "$work/prepare"
 
-echo "cpu-benchmark: ${seconds} s per program, Test Seconds=1, host probe, Wine in Xvfb"
-measure galemetr.exe
-wait_program=$measured_program wait_server=$measured_server
-measure galemetr_polling.exe
-poll_program=$measured_program poll_server=$measured_server
-wait_total=$((wait_program + wait_server))
-poll_total=$((poll_program + poll_server))
-
-printf '%-22s %12s %12s %12s %10s\n' program "process s" "wineserver s" "together s" "% of core"
-for row in "galemetr.exe $wait_program $wait_server $wait_total" \
-           "galemetr_polling.exe $poll_program $poll_server $poll_total"; do
-  set -- $row
-  printf '%-22s %12s %12s %12s %10s\n' "$1" "$(seconds_of "$2")" "$(seconds_of "$3")" "$(seconds_of "$4")" \
-    "$(awk -v t="$4" -v hz="$ticks_per_second" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }')"
+echo "cpu-benchmark: ${#rows[@]} rows side by side for $seconds s each, host probe, Wine in Xvfb"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name exe settings _ <<<"$row"
+  measure_row "$name" "$exe" "$settings" &
 done
-awk -v w="$wait_total" -v p="$poll_total" 'BEGIN {
-  if (w == 0) printf "ratio polling / waiting: more than %d (the waiting loop used less than one clock tick)\n", p;
-  else printf "ratio polling / waiting: %.1f\n", p / w }'
+wait
+
+floor_ticks=$(cut -d' ' -f1 "$work/floor/result")
+printf '%-10s %-50s %16s %14s  %s\n' row state "CPU s per minute" "ratio to floor" "by process (CPU s per minute)"
+for row in "${rows[@]}"; do
+  IFS='|' read -r name _ _ state <<<"$row"
+  read -r ticks parts <"$work/$name/result"
+  if [ "$ticks" = fail ]; then
+    printf '%-10s %-50s %16s %14s\n' "$name" "$state" failed -
+    continue
+  fi
+  awk -v n="$name" -v s="$state" -v t="$ticks" -v f="$floor_ticks" -v hz="$ticks_per_second" -v secs="$seconds" \
+    -v parts="${parts:-}" '
+    BEGIN {
+      scale = 60 / hz / secs
+      ratio = (f > 0 && f != "fail") ? sprintf("%.2f", t / f) : "-"
+      split(parts, list, " ")
+      detail = ""
+      for (i = 1; i in list; ++i) {
+        split(list[i], pair, "=")
+        detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] * scale)
+      }
+      printf "%-10s %-50s %16.3f %14s  %s\n", n, s, t * scale, ratio, detail
+    }'
+done
+echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, narrows the ratios)"

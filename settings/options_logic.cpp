@@ -1,6 +1,8 @@
 // The Options dialog's portable logic: the edits' initial texts and number conversion, and the OK steps.
 #include "settings/options_logic.h"
 
+#include "sampling/floating.h"
+
 namespace galemetr {
 namespace {
 
@@ -74,8 +76,8 @@ void RunOptionsOk(OptionsDialogSide& side, MonitorSettings& settings, ResourceSt
   side.SaveSettings(settings);
   state.ForceSample = 1;
   side.EndWithOk();
-  // On Windows 3.0 the main window raises itself as it goes, reading FloatOnTop then.
-  if (state.IsWin31) side.SetMainWindowTopmost(settings.FloatOnTop != 0);
+  // On a described Windows 3.0 machine the main window raises itself as it goes, reading FloatOnTop then.
+  if (FloatsAsTopmost(state)) side.SetMainWindowTopmost(settings.FloatOnTop != 0);
 }
 
 }  // namespace galemetr

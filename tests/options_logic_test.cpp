@@ -223,6 +223,20 @@ TEST_F(OptionsOk, Windows30KeepsMenuAndStringHeapsAndLeavesTheTopmostStateAlone)
   EXPECT_EQ(side.saved[0].MenuHeapAlarm, 83) << "kept values are still written";
 }
 
+// The machine the program runs on has the topmost state on its Windows 3.0 path too.
+TEST_F(OptionsOk, OnTheHostsWindows30PathOkSetsTheTopmostStateAfterTheEnd) {
+  state.IsModernHost = 1;
+  for (const int floatOnTop : {0, 1}) {
+    SCOPED_TRACE(testing::Message() << "Float On Top box " << floatOnTop);
+    side.events.clear();
+    state.ForceSample = 0;
+    side.checkStates[OptionsMember::FloatOnTopBox] = floatOnTop;
+    Run();
+    EXPECT_EQ(side.events, Concat(kReadsOn30, {"save, no sample forced", "end IDOK, sample forced",
+                                               floatOnTop ? "topmost" : "not topmost"}));
+  }
+}
+
 TEST_F(OptionsOk, Windows31ReadsEveryEditThenSavesForcesASampleEndsAndSetsTheTopmostState) {
   state.IsWin31 = 1;
   for (const int floatOnTop : {0, 1}) {

@@ -206,7 +206,8 @@ class SamplingCycleTest : public ::testing::Test {
   }
   void Start(Machine kind, std::uint32_t tick = 10000) { Start(MakeMachine(kind), tick); }
 
-  SamplingCycle Cycle() { return {state, settings, history, clock, view, entry, openHistoryWindow}; }
+  // One cycle for the whole test, as the program keeps one: it remembers the bars it asked for.
+  const SamplingCycle& Cycle() { return cycle; }
 
   void CallAt(std::uint32_t tick) {
     fake.SetTickCount(tick);
@@ -230,6 +231,7 @@ class SamplingCycleTest : public ::testing::Test {
   RecordingView view{events, state};
   RecordingHistoryWindow historyWindow{events};
   HistoryRepaintSink* openHistoryWindow = nullptr;
+  SamplingCycle cycle{state, settings, history, clock, view, entry, openHistoryWindow};
 };
 
 // --- The first call -------------------------------------------------------------------------------------------
@@ -287,6 +289,7 @@ struct ScheduleCase {
   std::uint32_t now;
   Flag16 forceSample;
   bool samples;
+  Flag16 modernHost = 0;
 };
 
 class Schedule : public SamplingCycleTest, public ::testing::WithParamInterface<ScheduleCase> {};
@@ -294,6 +297,7 @@ class Schedule : public SamplingCycleTest, public ::testing::WithParamInterface<
 TEST_P(Schedule, SamplesOnlyWhenMoreThanTheIntervalPassedOrASampleIsForced) {
   const ScheduleCase& c = GetParam();
   StartSampling(Machine::Win30);
+  state.IsModernHost = c.modernHost;
   settings.TestSeconds = c.testSeconds;
   state.LastSampleTick = c.lastSampleTick;
   state.ForceSample = c.forceSample;
@@ -331,7 +335,15 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"IntervalEndsAfterTheWrapAtItsEnd", 2, BeforeWrap(1000), 1000, 0, false},
         ScheduleCase{"IntervalEndsAfterTheWrapPassed", 2, BeforeWrap(1000), 1001, 0, true},
         // A dialog kept the loop away from before the due moment until after the wrap.
-        ScheduleCase{"DialogHeldTheLoopAcrossTheWrap", 2, BeforeWrap(5000), 100, 0, true}),
+        ScheduleCase{"DialogHeldTheLoopAcrossTheWrap", 2, BeforeWrap(5000), 100, 0, true},
+        // On the machine the program runs on, an interval below 1 second is scheduled as 1 second.
+        ScheduleCase{"HostZeroSecondsTickMoved", 0, 10000, 10001, 0, false, 1},
+        ScheduleCase{"HostZeroSecondsAtTheSecondsEnd", 0, 10000, 11000, 0, false, 1},
+        ScheduleCase{"HostZeroSecondsASecondPassed", 0, 10000, 11001, 0, true, 1},
+        ScheduleCase{"HostMinusOneSecondSameTick", -1, 10000, 10000, 0, false, 1},
+        ScheduleCase{"Host40000ReadAsMinus25536ASecondPassed", -25536, 10000, 11001, 0, true, 1},
+        ScheduleCase{"HostZeroSecondsForced", 0, 10000, 10000, 1, true, 1},
+        ScheduleCase{"HostTwoSecondsAsSet", 2, 10000, 12000, 0, false, 1}),
     CaseName());
 
 // --- The rows of one sample ---------------------------------------------------------------------------------
@@ -460,6 +472,55 @@ TEST_F(SamplingCycleTest, AHeapNoLongerMeasuredLosesItsFigures) {
   EXPECT_EQ(Only(events, "RepaintRect"), (Events{kMemoryBar, kUserBar})) << "refreshed once, not again";
 }
 
+// On the machine the program runs on a sample asks for a bar only when what it shows changed (the percentage
+// as the bar draws it, the bell, whether it is drawn) and not while minimised, since the restore repaints the
+// whole window. A described machine asks for every bar (see above).
+TEST_F(SamplingCycleTest, OnTheHostABarIsRepaintedOnlyWhenWhatItShowsChanged) {
+  FakeMachine machine = MakeMachine(Machine::Win30);  // memory 50 %, GDI 55 %, USER 75 %
+  const FakeStep first = machine.timeline[0];
+  FakeStep memoryRose = first;
+  memoryRose.freeBytes = 7000u << 10;  // 56 %
+  FakeStep gdiStill = memoryRose;
+  gdiStill.gdi = HeapSpaces{29900, 0};  // still 55 %, 100 bytes fewer
+  FakeStep gdiLost = memoryRose;
+  gdiLost.gdi.reset();
+  FakeStep memoryFell = gdiLost;
+  memoryFell.freeBytes = 9000u << 10;  // 44 %
+  machine.timeline = {first, first, memoryRose, gdiStill, gdiStill, gdiLost, memoryFell, memoryFell, first};
+  Start(std::move(machine), 10000);
+  state.IsModernHost = 1;
+
+  struct Step {
+    const char* name;
+    std::int16_t gdiHeapAlarm;
+    bool minimised;
+    Events bars;
+  };
+  const std::string icon = "RepaintRect(8,8,36,36)";
+  const Step steps[] = {
+      {"the first sample: every bar", 100, false, {kMemoryBar, kGdiBar, kUserBar}},
+      {"the same figures: none", 100, false, {}},
+      {"memory rose: its bar only", 100, false, {kMemoryBar}},
+      {"fewer GDI bytes, the same percentage: none", 100, false, {}},
+      {"the GDI threshold lowered below its figure: the bell comes", 50, false, {kGdiBar}},
+      {"GDI no longer measured: its bar goes", 50, false, {kGdiBar}},
+      {"minimised, memory fell: only the icon", 50, true, {icon + " LogoFrame=0"}},
+      {"restored with the figures of the minimised sample: none", 50, false, {}},
+      {"the first figures again: the memory and GDI bars", 50, false, {kMemoryBar, kGdiBar}},
+  };
+  std::uint32_t tick = 10000;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    events.clear();
+    settings.GdiHeapAlarm = step.gdiHeapAlarm;
+    view.minimised = step.minimised;
+    CallAt(tick);
+    tick += 2001;
+    EXPECT_EQ(Only(events, "RepaintRect"), step.bars);
+  }
+  EXPECT_EQ(history.WriteIndex, 9);
+}
+
 // --- Order, alarm and icon --------------------------------------------------------------------------------------
 
 TEST_F(SamplingCycleTest, OneSampleCallsTheWindowInItsOrder) {
@@ -565,6 +626,7 @@ struct RaiseCase {
   Machine machine;
   std::int16_t floatOnTop;
   bool raises;
+  Flag16 modernHost = 0;
 };
 
 class Raise : public SamplingCycleTest, public ::testing::WithParamInterface<RaiseCase> {};
@@ -574,6 +636,7 @@ TEST_P(Raise, RaisesOnTheFloating30PathWhenMoreThan500MsPassedSampleOrNot) {
   settings.TestSeconds = 1;
   settings.FloatOnTop = c.floatOnTop;
   Start(c.machine, 100000);
+  state.IsModernHost = c.modernHost;
 
   struct Step {
     std::uint32_t tick;
@@ -600,7 +663,9 @@ TEST_P(Raise, RaisesOnTheFloating30PathWhenMoreThan500MsPassedSampleOrNot) {
 INSTANTIATE_TEST_SUITE_P(Cases, Raise,
                          ::testing::Values(RaiseCase{"Win30Floating", Machine::Win30, 1, true},
                                            RaiseCase{"Win30NotFloating", Machine::Win30, 0, false},
-                                           RaiseCase{"Win31Floating", Machine::Win31WithHeaps, 1, false}),
+                                           RaiseCase{"Win31Floating", Machine::Win31WithHeaps, 1, false},
+                                           // The machine the program runs on floats as its topmost state.
+                                           RaiseCase{"HostOnThe30PathFloating", Machine::Win30, 1, false, 1}),
                          CaseName());
 
 TEST_F(SamplingCycleTest, TheHeapSearchMessageIsShownOnceBeforeTheFirstSample) {
@@ -681,6 +746,7 @@ struct WaitCase {
   Flag16 forceSample;
   Flag16 discoveryPending;
   std::uint32_t wait;
+  Flag16 modernHost = 0;
 };
 
 class Wait : public SamplingCycleTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -688,6 +754,7 @@ class Wait : public SamplingCycleTest, public ::testing::WithParamInterface<Wait
 TEST_P(Wait, LastsUntilTheFirstMomentSomethingIsDue) {
   const WaitCase& c = GetParam();
   Start(c.machine, c.now);
+  state.IsModernHost = c.modernHost;
   settings.FloatOnTop = c.floatOnTop;
   settings.TestSeconds = c.testSeconds;
   state.LastSampleTick = c.lastSampleTick;
@@ -698,10 +765,11 @@ TEST_P(Wait, LastsUntilTheFirstMomentSomethingIsDue) {
   EXPECT_EQ(MillisecondsUntilNextDue(Cycle()), c.wait);
 
   // Nothing is due one millisecond before the wait ends, and something is when it ends.
-  const bool raises = c.floatOnTop != 0 && state.IsWin31 == 0;
+  const bool raises = c.floatOnTop != 0 && state.IsWin31 == 0 && c.modernHost == 0;
+  const std::int16_t scheduledSeconds = c.modernHost != 0 && c.testSeconds < 1 ? 1 : c.testSeconds;
   auto dueAt = [&](std::uint32_t tick) {
     return c.forceSample != 0 || c.discoveryPending != 0 ||
-           IsSampleIntervalOver(tick, c.lastSampleTick, c.testSeconds) ||
+           IsSampleIntervalOver(tick, c.lastSampleTick, scheduledSeconds) ||
            (raises && IsRaiseIntervalOver(tick, c.lastRaiseTick));
   };
   EXPECT_TRUE(dueAt(c.now + c.wait));
@@ -725,7 +793,10 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"RaiseDue", Machine::Win30, 1, 2, 10000, 9999, 10500, 0, 0, 0},
                       WaitCase{"SampleBeforeRaise", Machine::Win30, 1, 2, 10000, 11900, 12000, 0, 0, 1},
                       WaitCase{"Win31FloatingNeverWaitsForARaise", Machine::Win31WithHeaps, 1, 2, 10000, 10400, 10500,
-                               0, 0, 1501}),
+                               0, 0, 1501},
+                      WaitCase{"HostFloatingNeverWaitsForARaise", Machine::Win30, 1, 2, 10000, 10400, 10500, 0, 0, 1501, 1},
+                      WaitCase{"HostZeroSecondsWaitsASecond", Machine::Win30, 0, 0, 10000, 0, 10000, 0, 0, 1001, 1},
+                      WaitCase{"HostNegativeSecondsWaitsASecond", Machine::Win30, 0, -1, 10000, 0, 10500, 0, 0, 501, 1}),
     CaseName());
 
 // --- Allocation -------------------------------------------------------------------------------------------------
@@ -748,8 +819,9 @@ class QuietHistoryWindow final : public HistoryRepaintSink {
 };
 
 TEST(SamplingCycleAllocation, ASampleAndAnIdleCallAllocateNothing) {
-  for (Machine kind : {Machine::Win31WithHeaps, Machine::Win30}) {
-    SCOPED_TRACE(static_cast<int>(kind));
+  for (const auto& [kind, modernHost] : {std::pair{Machine::Win31WithHeaps, Flag16{0}},
+                                        std::pair{Machine::Win30, Flag16{0}}, std::pair{Machine::Win30, Flag16{1}}}) {
+    SCOPED_TRACE(testing::Message() << static_cast<int>(kind) << (modernHost ? " on the host" : ""));
     FakeProbe probe(MakeMachine(kind));  // its call log stays off
     ResourceState state;
     MonitorSettings settings;
@@ -765,6 +837,7 @@ TEST(SamplingCycleAllocation, ASampleAndAnIdleCallAllocateNothing) {
     HistoryRepaintSink* openHistoryWindow = &window;
     const SamplingCycle cycle{state, settings, history, probe, view, entry, openHistoryWindow};
     DetectWindowsVersion(state, probe);
+    state.IsModernHost = modernHost;
     state.DiscoveryPending = 1;
     state.ForceSample = 1;
     probe.SetTickCount(10000);

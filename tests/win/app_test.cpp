@@ -24,6 +24,7 @@
 #include "sampling/scenario_file.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
+#include "tests/win/window_pos_recorder.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -145,6 +146,80 @@ TEST_F(MonitorAppTest, AMainWindowThatCannotBeMadeGivesStatusMinus3AfterTheFrame
   EXPECT_LE(TheResourceState.LastRaiseTick - (before - 2000), after - before);
   // As the process's exit status, the entry's return value -3 reads 0xFFFFFFFD.
   EXPECT_EQ(static_cast<DWORD>(static_cast<int>(app.Status)), 0xFFFFFFFDu);
+}
+
+// The application on the machine it runs on, taking the Windows 3.0 path as it does on Windows 10 and Wine; its
+// figures come from the scenario.
+class TAppOnTheHostsWindows30Path : public TMonitorApp {
+ public:
+  using TMonitorApp::TMonitorApp;
+  void InitMainWindow() override {
+    TMonitorApp::InitMainWindow();
+    TheResourceState.IsModernHost = 1;
+  }
+};
+
+// The raises among the requests: to the top, in place, without activating the window.
+int RaisesAmong(const std::vector<WINDOWPOS>& requests) {
+  int raises = 0;
+  for (const WINDOWPOS& position : requests) {
+    if (ChangesZOrder(position) && InPlace(position) && (position.flags & SWP_NOACTIVATE) &&
+        position.hwndInsertAfter == HWND_TOP) {
+      ++raises;
+    }
+  }
+  return raises;
+}
+
+// Whether one of the requests makes the window topmost in place.
+bool MadeTopmost(const std::vector<WINDOWPOS>& requests) {
+  for (const WINDOWPOS& position : requests) {
+    if (ChangesZOrder(position) && InPlace(position) && position.hwndInsertAfter == HWND_TOPMOST) return true;
+  }
+  return false;
+}
+
+// Floating on a described Windows 3.0 machine raises the window at its paints and every 500 ms; on the machine
+// the program runs on it is the topmost state, asked for at start and held, and nothing raises the window.
+TEST_F(MonitorAppTest, OnTheHostsWindows30PathFloatingIsTheTopmostStateAndNothingRaises) {
+  for (const bool onTheHost : {false, true}) {
+    SCOPED_TRACE(onTheHost ? "on the host" : "on a described machine");
+    WriteFile(ini_, StartupSettings(0, 1));
+    SettingsFileVariable variable(ini_);
+    FakeProbe probe = ScenarioProbe(kWin30Scenario);  // its clock runs with real time
+    std::optional<TMonitorApp> described;
+    std::optional<TAppOnTheHostsWindows30Path> host;
+    TMonitorApp& app = onTheHost ? static_cast<TMonitorApp&>(host.emplace(L"GVT 1.3", GetModuleHandleW(nullptr),
+                                                                           nullptr, L"", SW_SHOWNORMAL, probe))
+                                 : described.emplace(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"",
+                                                     SW_SHOWNORMAL, probe);
+    WindowPosRecorder placements;
+    ASSERT_TRUE(placements.hooked());
+    app.InitInstance();
+    ASSERT_EQ(app.Status, 0);
+    HWND window = app.MainWindow->HWindow;
+    EXPECT_EQ(MadeTopmost(placements.RequestsOf(window)), onTheHost);
+    EXPECT_EQ((GetWindowLongW(window, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0, onTheHost);
+
+    InvalidateRect(window, nullptr, TRUE);
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < 1200) {
+      DrainMessages();
+      app.IdleAction();
+      Sleep(20);
+    }
+    const int raises = RaisesAmong(placements.RequestsOf(window));
+    // On the described machine the paints' raises and at least two of the idle work's.
+    if (onTheHost) {
+      EXPECT_EQ(raises, 0);
+    } else {
+      EXPECT_GE(raises, 3);
+    }
+    DestroyWindow(window);
+    DrainMessages();
+    ResetState();
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
 }
 
 // ---- The real galemetr.exe.

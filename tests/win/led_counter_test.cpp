@@ -143,6 +143,47 @@ TEST_F(LedCounterWindow, OnlyCellsWhoseDigitChangesAreInvalidated) {
   }
 }
 
+// A new value reaches the screen in one paint: the first paint message of a changed cell draws every changed
+// cell of the counter with its new picture and leaves nothing else to paint; the border stays as it was.
+TEST_F(LedCounterWindow, ChangedCellsAreDrawnTogetherAtTheFirstCellsPaint) {
+  TLedCounter* counter = MakeCounter(31, 264, 5, 1, 0, 12345);
+  DrainMessages();
+  counter->SetValue(10385);  // the tens 4 to 8, the thousands 2 to 0
+
+  MSG message{};
+  ASSERT_TRUE(PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_REMOVE));
+  EXPECT_TRUE(message.hwnd == counter->Cells[1]->HWindow || message.hwnd == counter->Cells[3]->HWindow);
+  DispatchMessageW(&message);
+  for (int cell = 0; cell < 5; ++cell) {
+    EXPECT_FALSE(GetUpdateRect(counter->Cells[cell]->HWindow, nullptr, FALSE)) << "cell " << cell;
+  }
+  EXPECT_FALSE(PeekMessageW(&message, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE)) << "a second paint is due";
+
+  // What the counter's window shows now, cells included.
+  PixelCanvas screen(67, 26);
+  HDC window = GetDC(counter->HWindow);
+  BitBlt(screen.dc(), 0, 0, 67, 26, window, 0, 0, SRCCOPY);
+  ReleaseDC(counter->HWindow, window);
+  struct Pixel {
+    const char* name;
+    int x;
+    int y;
+    COLORREF colour;
+  };
+  const Pixel pixels[] = {
+      {"tens 8: top segment lit", 40 + 5, 1 + 1, kRed},
+      {"thousands 0: middle segment unlit", 14 + 5, 1 + 11, kDarkRed},
+      {"thousands 0: upper left segment lit", 14 + 2, 1 + 5, kRed},
+      {"units 5 as before: upper right segment unlit, its dot", 53 + 10, 1 + 5, kDarkRed},
+      {"the border under the tens", 45, 24, kWhite},
+      {"the border's corner", 0, 0, kGrey},
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(testing::Message() << p.name << " (" << p.x << ", " << p.y << ")");
+    EXPECT_EQ(ColourName(screen.At(p.x, p.y)), ColourName(p.colour));
+  }
+}
+
 TEST_F(LedCounterWindow, BorderIsASunkenFrameOverTheLightGreyBackground) {
   TLedCounter* counter = MakeCounter(31, 264, 5, 1, 0, 0);
   PixelCanvas canvas(67, 26);

@@ -28,6 +28,7 @@
 #include "sampling/resource_history.h"
 #include "sampling/sampling_cycle.h"
 #include "settings/monitor_settings.h"
+#include "tests/win/main_window_fixture.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
@@ -40,20 +41,8 @@ enum class Version { Win31, Win30 };
 const char* Name(Version version) { return version == Version::Win31 ? "Win31" : "Win30"; }
 
 // Each test composes the main window as the program does, on a fake machine, with its settings in a temp file.
-class MonitorWindowTest : public WindowTest {
+class MonitorWindowTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-  }
-  void TearDown() override {
-    delete window_;
-    window_ = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
-  }
 
   // Composes and creates the window; then sets the figures the paints below draw.
   void Build(Version version, std::uint64_t freeBytes = 8192ull * 1024) {
@@ -90,10 +79,8 @@ class MonitorWindowTest : public WindowTest {
     return rect;
   }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
   FakeProbe probe_;
-  TMonitorWindow* window_ = nullptr;
 };
 
 // ---- composition --------------------------------------------------------------------------------------------
@@ -841,24 +828,9 @@ int IconWidth(HICON icon) {
 }
 
 COLORREF IconPixel(HICON icon, int x, int y) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return CLR_INVALID;
-  BITMAP picture{};
-  GetObjectW(info.hbmColor, sizeof(picture), &picture);
-  const int size = picture.bmWidth;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = size;
-  format.bmiHeader.biHeight = -size;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size * size));
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, static_cast<UINT>(size), pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
+  const int size = IconWidth(icon);
+  const std::vector<std::uint32_t> pixels = IconColourBits(icon);
+  if (pixels.empty() || x >= size || y * size + x >= static_cast<int>(pixels.size())) return CLR_INVALID;
   const std::uint32_t p = pixels[static_cast<std::size_t>(y * size + x)];
   return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }

@@ -25,6 +25,7 @@
 #include "settings/options_dialog_win.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/win_test_support.h"
+#include "tests/win/window_pos_recorder.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -497,44 +498,18 @@ TEST_F(OptionsDialogTest, HelpThatCannotOpenIsReportedAndTheDialogStaysOpen) {
   EXPECT_FALSE(SettingsFileExists());
 }
 
-// Records the topmost changes asked of a window while it exists: the z-order requests its WM_WINDOWPOSCHANGING
-// carries, before the platform places the window.
-class TopmostRequests {
- public:
-  explicit TopmostRequests(HWND window) : window_(window) {
-    active_ = this;
-    previous_ = reinterpret_cast<WNDPROC>(
-        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TopmostRequests::Procedure)));
+// The topmost changes among the requests: "topmost" or "not topmost", each with " in place" when neither
+// position nor size was to change.
+std::vector<std::string> TopmostRequestsAmong(const std::vector<WINDOWPOS>& requests) {
+  std::vector<std::string> found;
+  for (const WINDOWPOS& position : requests) {
+    if (!ChangesZOrder(position)) continue;
+    const std::string place = InPlace(position) ? " in place" : "";
+    if (position.hwndInsertAfter == HWND_TOPMOST) found.push_back("topmost" + place);
+    if (position.hwndInsertAfter == HWND_NOTOPMOST) found.push_back("not topmost" + place);
   }
-  ~TopmostRequests() {
-    SetWindowLongPtrW(window_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(previous_));
-    active_ = nullptr;
-  }
-  TopmostRequests(const TopmostRequests&) = delete;
-  TopmostRequests& operator=(const TopmostRequests&) = delete;
-
-  // "topmost" or "not topmost", each with " in place" when neither position nor size was to change.
-  std::vector<std::string> requests;
-
- private:
-  static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_WINDOWPOSCHANGING && active_) {
-      const auto* position = reinterpret_cast<const WINDOWPOS*>(lParam);
-      const bool inPlace = (position->flags & (SWP_NOMOVE | SWP_NOSIZE)) == (SWP_NOMOVE | SWP_NOSIZE);
-      if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_TOPMOST) {
-        active_->requests.push_back(inPlace ? "topmost in place" : "topmost");
-      }
-      if (!(position->flags & SWP_NOZORDER) && position->hwndInsertAfter == HWND_NOTOPMOST) {
-        active_->requests.push_back(inPlace ? "not topmost in place" : "not topmost");
-      }
-    }
-    return CallWindowProcW(active_ ? active_->previous_ : DefWindowProcW, window, message, wParam, lParam);
-  }
-
-  static inline TopmostRequests* active_ = nullptr;
-  HWND window_;
-  WNDPROC previous_ = nullptr;
-};
+  return found;
+}
 
 TEST_F(OptionsDialogTest, OkOnWindows31AppliesFloatOnTopToTheMainWindowAtOnce) {
   TheResourceState.IsWin31 = 1;
@@ -548,14 +523,14 @@ TEST_F(OptionsDialogTest, OkOnWindows31AppliesFloatOnTopToTheMainWindowAtOnce) {
     bool topmostAfterOk = topmostBefore;
     int result = 0;
     {
-      TopmostRequests topmost(MainWindow());
+      WindowPosRecorder placements;
       result = RunDialog([&](HWND dialog) {
         Type(dialog, 216, L"61");
         Type(dialog, 217, L"-9");
         Press(dialog, 211);
-        requestedBeforeOk = topmost.requests;
+        requestedBeforeOk = TopmostRequestsAmong(placements.RequestsOf(MainWindow()));
         Press(dialog, IDOK);
-        requestedByOk = topmost.requests;
+        requestedByOk = TopmostRequestsAmong(placements.RequestsOf(MainWindow()));
         topmostAfterOk = IsTopmost(MainWindow());
       });
     }

@@ -34,6 +34,33 @@ PixelCanvas::~PixelCanvas() {
   DeleteDC(dc_);
 }
 
+std::vector<std::uint32_t> BitmapBits(HBITMAP bitmap) {
+  BITMAP picture{};
+  if (!GetObjectW(bitmap, sizeof picture, &picture)) return {};
+  BITMAPINFO request{};
+  request.bmiHeader.biSize = sizeof(request.bmiHeader);
+  request.bmiHeader.biWidth = picture.bmWidth;
+  request.bmiHeader.biHeight = -picture.bmHeight;
+  request.bmiHeader.biPlanes = 1;
+  request.bmiHeader.biBitCount = 32;
+  request.bmiHeader.biCompression = BI_RGB;
+  std::vector<std::uint32_t> bits(static_cast<std::size_t>(picture.bmWidth) * picture.bmHeight);
+  HDC screen = GetDC(nullptr);
+  const int lines = GetDIBits(screen, bitmap, 0, picture.bmHeight, bits.data(), &request, DIB_RGB_COLORS);
+  ReleaseDC(nullptr, screen);
+  if (lines != picture.bmHeight) return {};
+  return bits;
+}
+
+std::vector<std::uint32_t> IconColourBits(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return {};
+  std::vector<std::uint32_t> bits = BitmapBits(info.hbmColor);
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return bits;
+}
+
 std::string Hex(COLORREF colour) {
   char text[16];
   std::snprintf(text, sizeof(text), "%02X%02X%02X", GetRValue(colour), GetGValue(colour), GetBValue(colour));

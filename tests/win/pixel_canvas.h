@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include <vector>
 
 #include "sampling/resource_state.h"
 
@@ -32,6 +33,11 @@ constexpr COLORREF Colour(ResourceKind kind) {
 
 // RRGGBB, for failure messages that say which colour was found.
 std::string Hex(COLORREF colour);
+
+// A bitmap's pixels read back as 32-bit 0x00RRGGBB, top row first; empty when they cannot be read.
+std::vector<std::uint32_t> BitmapBits(HBITMAP bitmap);
+// The same for an icon's colour picture.
+std::vector<std::uint32_t> IconColourBits(HICON icon);
 
 class PixelCanvas {
  public:

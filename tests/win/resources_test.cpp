@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "resources/resource_ids.h"
+#include "tests/win/pixel_canvas.h"
 
 namespace galemetr::test {
 namespace {
@@ -182,19 +183,9 @@ SIZE BitmapSize(HBITMAP bitmap) {
 // The bitmap's pixels read back as 32-bit RGB, top row first.
 std::vector<std::vector<Rgb>> ReadPixels(HBITMAP bitmap) {
   const SIZE size = BitmapSize(bitmap);
-  BITMAPINFO request{};
-  request.bmiHeader.biSize = sizeof(request.bmiHeader);
-  request.bmiHeader.biWidth = size.cx;
-  request.bmiHeader.biHeight = -size.cy;
-  request.bmiHeader.biPlanes = 1;
-  request.bmiHeader.biBitCount = 32;
-  request.bmiHeader.biCompression = BI_RGB;
-  std::vector<std::uint32_t> bits(static_cast<size_t>(size.cx) * size.cy);
-  HDC screen = GetDC(nullptr);
-  const int lines = GetDIBits(screen, bitmap, 0, size.cy, bits.data(), &request, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
+  const std::vector<std::uint32_t> bits = BitmapBits(bitmap);
   std::vector<std::vector<Rgb>> pixels;
-  if (lines != size.cy) return pixels;
+  if (bits.empty()) return pixels;
   for (int row = 0; row < size.cy; ++row) {
     auto& line = pixels.emplace_back();
     for (int column = 0; column < size.cx; ++column) {

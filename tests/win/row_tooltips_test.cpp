@@ -20,13 +20,12 @@
 #include "sampling/sampling_cycle.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
-#include "tests/win/win_test_support.h"
-#include "tests/win/window_test_helpers.h"
+#include "tests/win/main_window_fixture.h"
 
 namespace galemetr::test {
 namespace {
 
-// The tooltip control the main window owns; null when it has none.
+// The tooltip control whose tools lie on the main window; null when it has none.
 HWND RowTooltipsOf(HWND window) {
   struct Search {
     HWND owner;
@@ -38,7 +37,13 @@ HWND RowTooltipsOf(HWND window) {
         auto* s = reinterpret_cast<Search*>(param);
         wchar_t className[64] = L"";
         GetClassNameW(candidate, className, 64);
-        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || GetWindow(candidate, GW_OWNER) != s->owner) return TRUE;
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0) return TRUE;
+        // The control has no owner: it is the one whose tools lie on the window.
+        TTTOOLINFOW tool{};
+        tool.cbSize = TTTOOLINFOW_V2_SIZE;
+        if (!SendMessageW(candidate, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != s->owner) {
+          return TRUE;
+        }
         s->found = candidate;
         return FALSE;
       },
@@ -46,20 +51,8 @@ HWND RowTooltipsOf(HWND window) {
   return search.found;
 }
 
-class RowTooltipsTest : public WindowTest {
+class RowTooltipsTest : public MainWindowFixture {
  protected:
-  void SetUp() override {
-    WindowTest::SetUp();
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-  }
-  void TearDown() override {
-    delete window_;
-    window_ = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
-  }
 
   // Composes and creates the main window on `probe`, then takes the first sample as the program's idle call does.
   void BuildAndSample(SystemProbe& probe) {
@@ -100,9 +93,7 @@ class RowTooltipsTest : public WindowTest {
     return static_cast<ResourceKind>(hit.ti.uId);
   }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
-  TMonitorWindow* window_ = nullptr;
   WindowMonitorView view_;
   GLOBALENTRY entry_;
   HistoryRepaintSink* noHistoryWindow_ = nullptr;
@@ -128,6 +119,11 @@ TEST_F(RowTooltipsTest, NameTheLimitOfTheLatestSampleOnTheHost) {
   session.processes[1].gdi = 100;
   Sample(probe);
   EXPECT_EQ(TipText(ResourceKind::Gdi), L"Session: 12,000 of 65,536 GDI objects");
+
+  // The control has no owner, so it must go when the window goes.
+  HWND control = RowTooltipsOf(window_->HWindow);
+  DestroyWindow(window_->HWindow);
+  EXPECT_FALSE(IsWindow(control));
 }
 
 // The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay
