@@ -76,9 +76,6 @@ constexpr int BarWidth(std::int16_t percent) {
   return product / 2;
 }
 
-// The bar shows at most 100 %; the paint stores the lowered figure back.
-constexpr std::int16_t ClampedForBar(std::int16_t percent) { return percent > 100 ? std::int16_t{100} : percent; }
-
 // Right edges (exclusive) of the memory bar's two tones: solid red up to physical memory's share, light red
 // beyond it. Without a part beyond physical memory, the light red edge is absent and the red one is the bar's.
 struct MemoryBarEdges {

@@ -24,6 +24,9 @@ std::int16_t ComputeHeapPercent(std::uint16_t freeBytes, std::uint16_t heapSize)
 std::int32_t ComputeBlockRemaining(std::uint32_t blockSize);
 std::int16_t ComputeBlockPercent(std::int32_t remaining);
 
+// A bar shows at most 100 %; the main window's paint stores the lowered figure back.
+constexpr std::int16_t ClampedForBar(std::int16_t percent) { return percent > 100 ? std::int16_t{100} : percent; }
+
 bool IsOverThreshold(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings);
 bool EvaluateAlarm(const ResourceState& state, const MonitorSettings& settings);
 

@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 
-#include "display/monitor_layout.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"

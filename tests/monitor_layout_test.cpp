@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "display/monitor_layout.h"
+#include "sampling/resource_metrics.h"
 
 namespace galemetr {
 namespace {
