@@ -9,7 +9,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 # Prints each GoogleTest runner's own summary from the log of the ctest run just made.
 print_summaries() {
-  grep -h -E '^\[(==========|  PASSED  |  FAILED  )\]' "$1/Testing/Temporary/LastTest.log" || true
+  local log=$1/Testing/Temporary/LastTest.log
+  grep -h -E '^\[(==========|  PASSED  |  FAILED  )\]' "$log" || true
+  awk '/^\[  PASSED  \] [0-9]+ test/ { passed += $4; runners++ }
+       END { if (runners > 1) printf "   in all: %d tests passed in %d test runners\n", passed, runners }' "$log"
 }
 
 status=0
