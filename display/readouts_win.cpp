@@ -5,7 +5,6 @@
 #include "display/main_window_state.h"
 #include "display/memory_readout.h"
 #include "display/monitor_layout.h"
-#include "sampling/sampling_cycle.h"
 
 namespace galemetr {
 
