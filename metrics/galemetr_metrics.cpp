@@ -162,8 +162,8 @@ void WriteGuiObjectFamilies(const MetricsFigures& figures, ExpositionText& text)
 
 }  // namespace
 
-std::int64_t MemoryAlarmThresholdBytes(const ResourceState&, const MonitorSettings& settings) {
-  return std::max<std::int64_t>(settings.GlobalMemoryAlarm, 0) * kBytesPerKB;
+std::int64_t MemoryAlarmThresholdBytes(const ResourceState& state, const MonitorSettings& settings) {
+  return std::max<std::int64_t>(MemoryAlarmLimitKB(state, settings.GlobalMemoryAlarm), 0) * kBytesPerKB;
 }
 
 void WriteMetrics(const MetricsFigures& figures, ExpositionText& text) {

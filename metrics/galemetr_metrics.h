@@ -53,8 +53,9 @@ struct MetricsFigures {
 // line and no series comes twice, whatever the state. Allocates nothing.
 void WriteMetrics(const MetricsFigures& figures, ExpositionText& text);
 
-// The memory alarm's threshold in bytes: free memory below it makes the alarm stand. A threshold below 0
-// never stands, as one of 0, and is shown as 0.
+// The memory alarm's threshold in bytes (`Global Memory Alarm` in MB on the host, in KB on a described
+// machine): free memory below it makes the alarm stand. A threshold below 0 never stands, as one of 0, and is
+// shown as 0.
 std::int64_t MemoryAlarmThresholdBytes(const ResourceState& state, const MonitorSettings& settings);
 
 }  // namespace galemetr

@@ -6,6 +6,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -137,7 +138,7 @@ TEST(GaleMetrMetrics, TheHostUnderWineShowsThreeRowsAndMeasuresOnlyMemory) {
   settings.TestSeconds = 0;         // scheduled as 1 s on the host
   settings.GdiHeapAlarm = 120;      // a ratio above 1 is shown as 1
   settings.UserHeapAlarm = -5;      // one below 0 as 0
-  settings.GlobalMemoryAlarm = -1;  // a memory threshold below 0 never stands, as 0
+  settings.GlobalMemoryAlarm = 4096;  // MB on the host
   const ResourceState state = WineHostState();
   const std::string text = Exposition({state, settings, "1.3", 1.0});
   EXPECT_EQ(SamplesOf(text, "galemetr_build_info"),
@@ -149,32 +150,43 @@ TEST(GaleMetrMetrics, TheHostUnderWineShowsThreeRowsAndMeasuresOnlyMemory) {
   EXPECT_EQ(SamplesOf(text, "galemetr_memory_total_bytes"),
             std::vector<std::string>{"galemetr_memory_total_bytes 34359738368"});
   EXPECT_EQ(SamplesOf(text, "galemetr_memory_alarm_threshold_bytes"),
-            std::vector<std::string>{"galemetr_memory_alarm_threshold_bytes 0"});
+            std::vector<std::string>{"galemetr_memory_alarm_threshold_bytes 4294967296"});
   EXPECT_EQ(SamplesOf(text, "galemetr_used_ratio"),
             std::vector<std::string>{"galemetr_used_ratio{resource=\"memory\"} 0.63"});
   EXPECT_EQ(SamplesOf(text, "galemetr_alarm_threshold_ratio"),
             (std::vector<std::string>{"galemetr_alarm_threshold_ratio{resource=\"gdi\"} 1",
                                       "galemetr_alarm_threshold_ratio{resource=\"user\"} 0"}));
-  // The USER threshold of -5 makes its alarm stand at 0 % used, as the program's own alarm does.
+  // A row the host cannot measure never alarms, whatever its threshold; 12 GB free is not below 4096 MB.
   EXPECT_EQ(SamplesOf(text, "galemetr_alarm_active"),
             (std::vector<std::string>{"galemetr_alarm_active{resource=\"memory\"} 0",
                                       "galemetr_alarm_active{resource=\"gdi\"} 0",
-                                      "galemetr_alarm_active{resource=\"user\"} 1"}));
+                                      "galemetr_alarm_active{resource=\"user\"} 0"}));
   EXPECT_EQ(text.find("gui_objects"), std::string::npos);
   EXPECT_EQ(text.find("galemetr_process_info"), std::string::npos);
+
+  // 12 GB free: an alarm at 12288 MB does not stand, one at 12289 MB does.
+  for (const auto& [megabytes, active] : {std::pair{12288, "0"}, std::pair{12289, "1"}}) {
+    settings.GlobalMemoryAlarm = static_cast<std::int16_t>(megabytes);
+    EXPECT_EQ(SamplesOf(Exposition({state, settings, "1.3", 1.0}), "galemetr_alarm_active")[0],
+              std::string("galemetr_alarm_active{resource=\"memory\"} ") + active)
+        << megabytes;
+  }
 }
 
 TEST(GaleMetrMetrics, AWindows30MachineAndAWindows31OneWithoutItsHeaps) {
   ResourceState win30 = Win31State();
   win30.IsWin31 = 0;
   win30.HeapsFound = 0;
-  const MonitorSettings settings = DefaultSettings();
+  MonitorSettings settings = DefaultSettings();
+  settings.GlobalMemoryAlarm = -1;  // below 0 it never stands, as 0
   const std::string text30 = Exposition({win30, settings, "1.3", 1.0});
   EXPECT_EQ(SamplesOf(text30, "galemetr_build_info"),
             std::vector<std::string>{"galemetr_build_info{version=\"1.3\",machine=\"win30\"} 1"});
   EXPECT_EQ(SamplesOf(text30, "galemetr_used_ratio").size(), 3u);
   EXPECT_EQ(SamplesOf(text30, "galemetr_alarm_active").size(), 3u);
   EXPECT_EQ(text30.find("menu"), std::string::npos);
+  EXPECT_EQ(SamplesOf(text30, "galemetr_memory_alarm_threshold_bytes"),
+            std::vector<std::string>{"galemetr_memory_alarm_threshold_bytes 0"});
 
   ResourceState missing = Win31State();
   missing.HeapsFound = 0;
