@@ -14,11 +14,13 @@ template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 
-# name | program | settings file ("-" for none: the program writes its defaults) | what the row shows
+# name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
+# own metrics folder) | what the row shows
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
   "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
   "minimised|galemetr.exe|Test Seconds=1|minimised, 1 s, Wave Logo 1"
+  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|minimised, 1 s, Wave Logo 1, metrics file on"
   "defaults|galemetr.exe|-|the defaults: minimised, 2 s, Wave Logo 1"
   "minute|galemetr.exe|Test Seconds=60|minimised, 60 s"
   "zero|galemetr.exe|Test Seconds=0|minimised, Test Seconds 0 (scheduled as 1 s)"
@@ -76,7 +78,8 @@ measure_row() {
   "$session_tool" start "$session" "$template" >/dev/null
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
-  mkdir -p "$session/ini"
+  mkdir -p "$session/ini" "$session/metrics"
+  settings=${settings//METRICS/Z:${session//\//\\}\\metrics}
   if [ "$settings" != "-" ]; then
     { printf '[GaleMetr]\r\n'; tr ';' '\n' <<<"$settings" | sed 's/$/\r/'; } >"$session/ini/GUSTVANE.INI"
   fi
@@ -103,6 +106,10 @@ measure_row() {
     "$session/before" "$session/after" >"$session/result"
   if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
     echo "cpu-benchmark: row $name wrote no settings file" >&2
+    echo fail >"$session/result"
+  fi
+  if [[ "$settings" == *"Metrics Folder"* ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
+    echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi
 }
