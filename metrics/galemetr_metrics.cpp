@@ -104,15 +104,17 @@ void WriteRowFamilies(const MetricsFigures& figures, ExpositionText& text) {
 
 constexpr std::string_view kGuiKindLabels[2] = {"gdi", "user"};
 
-// One family over both kinds, each kind that has figures giving one sample.
-template <typename Value>
+// One family over both kinds: each kind whose figures give a value has one sample.
+template <typename ValueOf>
 void WriteGuiFamily(const MetricsFigures& figures, ExpositionText& text, std::string_view name,
-                    std::string_view help, Value (*valueOf)(const GuiObjectFigures&)) {
+                    std::string_view help, ValueOf valueOf) {
   text.Family(name, MetricType::Gauge, help);
   for (std::size_t kind = 0; kind < figures.GuiObjects.size(); ++kind) {
     if (!figures.GuiObjects[kind]) continue;
+    const std::optional<std::int64_t> value = valueOf(*figures.GuiObjects[kind]);
+    if (!value) continue;
     const MetricLabel labels[] = {{"kind", kGuiKindLabels[kind]}};
-    text.Sample(labels, valueOf(*figures.GuiObjects[kind]));
+    text.Sample(labels, *value);
   }
 }
 
@@ -127,36 +129,33 @@ void WriteProcessInfo(ExpositionText& text, std::string_view kind, std::string_v
   text.Sample(labels, std::int64_t{1});
 }
 
+using Figures = const GuiObjectFigures&;
+using Value = std::optional<std::int64_t>;
+
 void WriteGuiObjectFamilies(const MetricsFigures& figures, ExpositionText& text) {
-  using F = const GuiObjectFigures&;
-  WriteGuiFamily<std::int64_t>(figures, text, "galemetr_session_gui_objects", "The session's GUI objects.",
-                               [](F f) { return std::int64_t{f.SessionObjects}; });
-  WriteGuiFamily<std::int64_t>(figures, text, "galemetr_session_gui_objects_limit",
-                               "The GUI objects the session's table holds.",
-                               [](F f) { return std::int64_t{f.SessionLimit}; });
-  WriteGuiFamily<std::int64_t>(figures, text, "galemetr_process_gui_objects_max",
-                               "The GUI objects of the most loaded process.",
-                               [](F f) { return std::int64_t{f.ProcessMaxObjects}; });
-  WriteGuiFamily<std::int64_t>(figures, text, "galemetr_process_gui_objects_quota",
-                               "The GUI objects each process may hold.",
-                               [](F f) { return std::int64_t{f.ProcessQuota}; });
-  text.Family("galemetr_process_gui_objects_full_seconds", MetricType::Gauge,
-              "The soonest a process reaches its quota at its recent growth; absent when none is growing to it.");
-  for (std::size_t kind = 0; kind < figures.GuiObjects.size(); ++kind) {
-    const std::optional<GuiObjectFigures>& gui = figures.GuiObjects[kind];
-    if (!gui || !gui->FullSeconds) continue;
-    const MetricLabel labels[] = {{"kind", kGuiKindLabels[kind]}};
-    text.Sample(labels, *gui->FullSeconds);
-  }
+  WriteGuiFamily(figures, text, "galemetr_session_gui_objects", "The session's GUI objects.",
+                 [](Figures f) -> Value { return f.SessionObjects; });
+  WriteGuiFamily(figures, text, "galemetr_session_gui_objects_limit", "The GUI objects the session's table holds.",
+                 [](Figures f) -> Value { return f.SessionLimit; });
+  WriteGuiFamily(figures, text, "galemetr_session_gui_objects_full_seconds",
+                 "When the session's table is full at its recent growth; absent when it does not grow.",
+                 [](Figures f) -> Value { return f.SessionFullSeconds; });
+  WriteGuiFamily(figures, text, "galemetr_process_gui_objects_max",
+                 "The GUI objects of the process with the highest share of its quota.",
+                 [](Figures f) -> Value { return f.MostLoaded ? Value(f.MostLoaded->Objects) : std::nullopt; });
+  WriteGuiFamily(figures, text, "galemetr_process_gui_objects_quota", "The GUI objects a process may hold.",
+                 [](Figures f) -> Value { return f.MostLoaded ? Value(f.MostLoaded->Quota) : std::nullopt; });
+  WriteGuiFamily(figures, text, "galemetr_process_gui_objects_full_seconds",
+                 "The soonest a process reaches its quota at its recent growth; absent when none grows.",
+                 [](Figures f) -> Value { return f.SoonestFull ? Value(f.SoonestFull->Seconds) : std::nullopt; });
   text.Family("galemetr_process_info", MetricType::Gauge,
-              "Names the most loaded process and the one soonest to reach its quota, of each kind.");
+              "Names the process with the highest share of its quota and the one soonest to reach it, of each "
+              "kind.");
   for (std::size_t kind = 0; kind < figures.GuiObjects.size(); ++kind) {
     const std::optional<GuiObjectFigures>& gui = figures.GuiObjects[kind];
     if (!gui) continue;
-    WriteProcessInfo(text, kGuiKindLabels[kind], "most_loaded", gui->MostLoaded);
-    if (gui->FullSeconds && gui->SoonestFull) {
-      WriteProcessInfo(text, kGuiKindLabels[kind], "soonest_full", *gui->SoonestFull);
-    }
+    if (gui->MostLoaded) WriteProcessInfo(text, kGuiKindLabels[kind], "most_loaded", gui->MostLoaded->Process);
+    if (gui->SoonestFull) WriteProcessInfo(text, kGuiKindLabels[kind], "soonest_full", gui->SoonestFull->Process);
   }
 }
 

@@ -27,16 +27,24 @@ struct NamedProcess {
 struct GuiObjectFigures {
   std::uint32_t SessionObjects = 0;
   std::uint32_t SessionLimit = 0;
-  // The most loaded process: its objects and the quota each process has.
-  std::uint32_t ProcessMaxObjects = 0;
-  std::uint32_t ProcessQuota = 0;
-  NamedProcess MostLoaded;
-  // The soonest forecast of a process reaching its quota at its recent growth; nothing when none is due.
-  std::optional<double> FullSeconds;
-  std::optional<NamedProcess> SoonestFull;
-};
+  // When the session reaches its limit at its recent growth; nothing when it does not grow.
+  std::optional<std::uint32_t> SessionFullSeconds;
 
-enum class GuiObjectKindIndex : int { Gdi = 0, User = 1 };
+  struct MostLoadedProcess {
+    NamedProcess Process;
+    std::uint32_t Objects = 0;
+    std::uint32_t Quota = 0;
+  };
+  // The process with the highest share of its quota; nothing before a process holding such objects is seen.
+  std::optional<MostLoadedProcess> MostLoaded;
+
+  struct SoonestFullProcess {
+    NamedProcess Process;
+    std::uint32_t Seconds = 0;
+  };
+  // The process that reaches its quota soonest at its recent growth; nothing when none grows.
+  std::optional<SoonestFullProcess> SoonestFull;
+};
 
 // Everything one exposition shows, as the latest sample left it.
 struct MetricsFigures {

@@ -204,8 +204,8 @@ struct CountingHost {
   std::string userName = "explorer.exe";
   MetricsFigures Figures(const ResourceState& state, const MonitorSettings& settings) const {
     MetricsFigures figures{state, settings, "1.3", 1.0};
-    figures.GuiObjects[0] = GuiObjectFigures{12345, 65536, 9000, 10000, {4242, gdiName}, 754.5, {{77, soonest}}};
-    figures.GuiObjects[1] = GuiObjectFigures{2000, 65536, 800, 10000, {12, userName}, std::nullopt, std::nullopt};
+    figures.GuiObjects[0] = GuiObjectFigures{12345, 65536, 86400, {{{4242, gdiName}, 9000, 10000}}, {{{77, soonest}, 754}}};
+    figures.GuiObjects[1] = GuiObjectFigures{2000, 65536, std::nullopt, {{{12, userName}, 800, 10000}}, std::nullopt};
     return figures;
   }
 };
@@ -229,7 +229,9 @@ TEST(GaleMetrMetrics, TheGuiObjectFamiliesNameProcessesOnlyOnTheInfoSeries) {
             (std::vector<std::string>{"galemetr_process_gui_objects_quota{kind=\"gdi\"} 10000",
                                       "galemetr_process_gui_objects_quota{kind=\"user\"} 10000"}));
   EXPECT_EQ(SamplesOf(text, "galemetr_process_gui_objects_full_seconds"),
-            std::vector<std::string>{"galemetr_process_gui_objects_full_seconds{kind=\"gdi\"} 754.5"});
+            std::vector<std::string>{"galemetr_process_gui_objects_full_seconds{kind=\"gdi\"} 754"});
+  EXPECT_EQ(SamplesOf(text, "galemetr_session_gui_objects_full_seconds"),
+            std::vector<std::string>{"galemetr_session_gui_objects_full_seconds{kind=\"gdi\"} 86400"});
   EXPECT_EQ(SamplesOf(text, "galemetr_process_info"),
             (std::vector<std::string>{
                 "galemetr_process_info{kind=\"gdi\",role=\"most_loaded\",process=\"leaky \\\"app\\\"\\\\v2\\n.exe\","
@@ -237,6 +239,20 @@ TEST(GaleMetrMetrics, TheGuiObjectFamiliesNameProcessesOnlyOnTheInfoSeries) {
                 "galemetr_process_info{kind=\"gdi\",role=\"soonest_full\",process=\"grower.exe\",pid=\"77\"} 1",
                 "galemetr_process_info{kind=\"user\",role=\"most_loaded\",process=\"explorer.exe\",pid=\"12\"} 1"}));
   EXPECT_EQ(SamplesOf(text, "galemetr_used_ratio").size(), 3u);
+
+  // Before a process holding GDI objects is seen, and with nothing growing: only the session's figures.
+  MetricsFigures quiet = host.Figures(state, settings);
+  quiet.GuiObjects[0]->MostLoaded.reset();
+  quiet.GuiObjects[0]->SoonestFull.reset();
+  quiet.GuiObjects[0]->SessionFullSeconds.reset();
+  const std::string quietText = Exposition(quiet);
+  EXPECT_EQ(SamplesOf(quietText, "galemetr_session_gui_objects").size(), 2u);
+  for (const char* family : {"galemetr_process_gui_objects_max", "galemetr_process_gui_objects_quota",
+                             "galemetr_process_info"}) {
+    EXPECT_EQ(SamplesOf(quietText, family).size(), 1u) << family << " of USER alone";
+  }
+  EXPECT_TRUE(SamplesOf(quietText, "galemetr_process_gui_objects_full_seconds").empty());
+  EXPECT_TRUE(SamplesOf(quietText, "galemetr_session_gui_objects_full_seconds").empty());
 }
 
 // The collector's rules: one HELP then one TYPE per family before its samples, every sample of the family
@@ -285,12 +301,16 @@ TEST(GaleMetrMetrics, TheCollectorsRulesHoldInEveryState) {
   MetricsFigures onlyGdi = host.Figures(counting, settings);
   onlyGdi.GuiObjects[1].reset();
   MetricsFigures noneDue = host.Figures(counting, settings);
-  noneDue.GuiObjects[0]->FullSeconds.reset();
+  noneDue.GuiObjects[0]->SoonestFull.reset();
+  noneDue.GuiObjects[0]->SessionFullSeconds.reset();
+  MetricsFigures noProcessYet = noneDue;
+  noProcessYet.GuiObjects[0]->MostLoaded.reset();
   const ResourceState win31 = Win31State();
   const ResourceState wine = WineHostState();
   const MetricsFigures states[] = {{win31, settings, "1.3", 1.0}, {win30, settings, "1.3", 1.0},
                                    {wine, settings, "1.3", 1.0}, host.Figures(counting, settings), onlyGdi,
-                                   noneDue};
+                                   noneDue,
+                                   noProcessYet};
   for (const MetricsFigures& figures : states) {
     ExpectCollectorRules(Exposition(figures));
   }
@@ -304,8 +324,8 @@ TEST(GaleMetrMetrics, TheFullestTextFitsAndAnExpositionAllocatesNothing) {
   CountingHost host;
   host.gdiName = host.soonest = host.userName = std::string(63, '\xFF');
   MetricsFigures figures = host.Figures(state, settings);
-  figures.GuiObjects[1]->FullSeconds = 1.0;
-  figures.GuiObjects[1]->SoonestFull = NamedProcess{4294967295u, host.userName};
+  figures.GuiObjects[1]->SessionFullSeconds = 4294967295u;
+  figures.GuiObjects[1]->SoonestFull = GuiObjectFigures::SoonestFullProcess{{4294967295u, host.userName}, 4294967295u};
   ExpositionText text(kMetricsTextCapacity);
   WriteMetrics(figures, text);
   ASSERT_TRUE(text.Fits());
