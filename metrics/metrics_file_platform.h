@@ -7,8 +7,8 @@
 
 namespace galemetr::platform_metrics {
 
-// Writes `bytes` as a new file of that name. Whatever had the name is removed first (a link itself, never what
-// it points to), and the new file is created only where nothing has the name, so never through a link.
+// Writes `bytes` as a new file of that name, created only where nothing has the name, so never through a link;
+// whatever had the name is removed (a link itself, never what it points to) and the creation tried once more.
 std::error_code WriteNewFile(const std::filesystem::path& file, std::string_view bytes);
 
 enum class MoveResult { Moved, HeldOpen, Failed };

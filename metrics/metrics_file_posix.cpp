@@ -19,11 +19,19 @@ constexpr mode_t kReadableByAll = 0644;
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
+int CreateNew(const fs::path& file) {
+  return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReadableByAll);
+}
+
 }  // namespace
 
 std::error_code WriteNewFile(const fs::path& file, std::string_view bytes) {
-  if (unlink(file.c_str()) != 0 && errno != ENOENT) return LastError();
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReadableByAll);
+  int fd = CreateNew(file);
+  // Something has the name (left by a crash, or planted): unlink removes a link itself, not its target.
+  if (fd < 0 && errno == EEXIST) {
+    if (unlink(file.c_str()) != 0) return LastError();
+    fd = CreateNew(file);
+  }
   if (fd < 0) return LastError();
   std::error_code error;
   while (!bytes.empty()) {

@@ -19,14 +19,22 @@ namespace fs = std::filesystem;
 
 std::error_code LastError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
 
+// CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no sharing:
+// no one opens the file while it is being written.
+HANDLE CreateNew(const fs::path& file) {
+  return CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                     FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
 }  // namespace
 
 std::error_code WriteNewFile(const fs::path& file, std::string_view bytes) {
-  // DeleteFileW removes a link itself, not what it points to.
-  if (!DeleteFileW(file.c_str()) && GetLastError() != ERROR_FILE_NOT_FOUND) return LastError();
-  // CREATE_NEW refuses a name that is taken; no sharing: no one opens the file while it is being written.
-  HANDLE handle = CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  HANDLE handle = CreateNew(file);
+  // Something has the name (left by a crash, or planted): DeleteFileW removes a link itself, not its target.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    if (!DeleteFileW(file.c_str())) return LastError();
+    handle = CreateNew(file);
+  }
   if (handle == INVALID_HANDLE_VALUE) return LastError();
   std::error_code error;
   while (!bytes.empty() && !error) {

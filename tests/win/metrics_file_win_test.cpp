@@ -48,9 +48,12 @@ std::optional<std::string> ReadAsCollector(const fs::path& file) {
 TEST(MetricsFileUnderWine, AReplaceRefusedByAReadersHandleIsTriedAgainAndTheOldFileStaysWhole) {
   TempFolder folder;
   const fs::path prom = folder.path() / L"galemetr.prom";
+  // A new file left behind by a run that was killed mid-write is replaced.
+  std::ofstream(folder.path() / L"galemetr.prom.new", std::ios::binary) << "a 0";
   Messages messages;
   MetricsFile file(folder.path(), messages);
   ASSERT_TRUE(file.Publish("a 1\n"));
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr.prom"});
 
   // Held for longer than every attempt: the sample's file is given up, the old one stays, nothing is left over.
   HANDLE held = OpenAsCollector(prom);
