@@ -16,7 +16,7 @@ cmake -S "$top/fuzz" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/dev/nul
 cmake --build "$build" -j 8
 
 # Each target with its bounded count: the settings file target saves a real file at every input, so it is slower.
-targets=("profile_text 20000" "settings_file 2000" "scenario 20000")
+targets=("profile_text 20000" "settings_file 2000" "scenario 20000" "exposition_text 20000")
 status=0
 mkdir -p "$build/artifacts"
 for entry in "${targets[@]}"; do
