@@ -8,15 +8,10 @@
 #include "metrics/exposition_text.h"
 #include "metrics/galemetr_metrics.h"
 #include "metrics/metrics_file.h"
+#include "tests/win/bench/elapsed.h"
 
 namespace galemetr {
 namespace {
-
-double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
 
 // User and kernel time of this process, in microseconds.
 double ProcessCpuMicroseconds() {
