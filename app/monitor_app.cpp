@@ -54,6 +54,7 @@ void TMonitorApp::ExtendSystemMenu() {
   HMENU systemMenu = GetSystemMenu(MainWindow->HWindow, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
+  if (TheResourceState.IsModernHost != 0) AddTrayIconItem(MainWindow->HWindow);
 }
 
 }  // namespace galemetr

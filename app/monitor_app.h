@@ -25,6 +25,9 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
     {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
 
+// On the machine the program runs on, the system menu's checked "&Tray Icon" after the five, set as the setting is.
+void AddTrayIconItem(HWND window);
+
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
 inline constexpr DWORD kInitialRaiseAgeMs = 2000;
 

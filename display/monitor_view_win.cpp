@@ -5,6 +5,7 @@
 
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
+#include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
@@ -42,6 +43,10 @@ bool WindowMonitorView::IsMinimised() {
 
 void WindowMonitorView::Raise() {
   SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void WindowMonitorView::SampleTaken() {
+  if (TheResourceState.IsModernHost != 0) TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings);
 }
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {

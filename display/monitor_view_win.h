@@ -22,6 +22,8 @@ class WindowMonitorView final : public MonitorView {
   bool IsMinimised() override;
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
+  // On the machine the program runs on, the notification-area icon follows the sample.
+  void SampleTaken() override;
 
  private:
   HWND Window() const;
