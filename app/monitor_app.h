@@ -25,7 +25,9 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
     {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
 
-// On the machine the program runs on, the system menu's checked "&Tray Icon" after the five, set as the setting is.
+// Appends a separator and the five items to the window's system menu and, on the machine the program runs on,
+// a separator and "&Tray Icon", checked as the setting is (AddTrayIconItem, app/notification_area.cpp).
+void ExtendSystemMenu(HWND window);
 void AddTrayIconItem(HWND window);
 
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
@@ -50,7 +52,6 @@ class TMonitorApp : public TApplication {
  private:
   void ShowMainWindow();
   void ApplyFloatOnTop();
-  void ExtendSystemMenu();
 
   SystemProbe& probe_;
   // Made once the main window exists; the loop runs only then.

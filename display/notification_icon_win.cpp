@@ -83,6 +83,7 @@ void NotificationIcon::Remove() {
   CallShell(NIM_DELETE, data);
   window_ = nullptr;
   face_.reset();
+  rule_ = BalloonRule{};
 }
 
 void NotificationIcon::Refresh(const ResourceState& state) {
@@ -120,8 +121,8 @@ void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
 }
 
 void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings) {
-  const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
   if (!window_) return;
+  const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
   Refresh(state);
   if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state));
 }

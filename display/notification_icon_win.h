@@ -40,12 +40,12 @@ class NotificationIcon {
   // Gives the shell the icon for `window`, showing the state; true when a notification area took it. Also after
   // the shell has been made anew: everything is handed again.
   bool Add(HWND window, const ResourceState& state);
-  // Takes the icon away; nothing to do when there is none.
+  // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
 
-  // After every sample on the machine the program runs on: the balloon's rule, then, while the icon is shown, its
-  // face and tooltip (each handed only when changed) and a balloon for the alarms that started to stand.
+  // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
+  // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
   void ShowSample(const ResourceState& state, const MonitorSettings& settings);
 
   // Hands the shell the face and the tooltip, each only when it differs from what was last handed.
