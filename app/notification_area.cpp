@@ -1,6 +1,7 @@
 // The main window in the notification area: its icon added and taken away, its clicks, the system menu's
 // "&Tray Icon", and the icon given again to a shell that has been made anew.
 #include "app/monitor_app.h"
+#include "display/live_icon_handover.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
 #include "resources/resource_ids.h"
@@ -26,8 +27,11 @@ void TMonitorWindow::StartNotificationIcon() {
   if (WantsNotificationIcon()) TheNotificationIcon.Add(HWindow, TheResourceState);
 }
 
+// A window hidden in the notification area was given no new icons: it gets them before it shows.
 void TMonitorWindow::KeepWindowReachable() {
-  if (!TheNotificationIcon.Shown() && !IsWindowVisible(HWindow)) ShowWindow(HWindow, SW_SHOWMINNOACTIVE);
+  if (TheNotificationIcon.Shown() || IsWindowVisible(HWindow)) return;
+  RefreshLiveIconWhenChanged(HWindow);
+  ShowWindow(HWindow, SW_SHOWMINNOACTIVE);
 }
 
 void TMonitorWindow::WMNotificationIcon(TMessage& message) {
@@ -40,6 +44,7 @@ void TMonitorWindow::WMNotificationIcon(TMessage& message) {
 }
 
 void TMonitorWindow::ShowFromNotificationArea() {
+  RefreshLiveIconWhenChanged(HWindow);
   ShowWindow(HWindow, IsIconic(HWindow) ? SW_RESTORE : SW_SHOW);
   SetForegroundWindow(HWindow);
 }

@@ -23,9 +23,10 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   HWND window = Window();
   // Without a window, a null handle would invalidate every window of the desktop.
   if (!window) return;
-  // Asked for while minimised only, when the platform never paints the client: the live icon shows it.
+  // Asked for while minimised only, when the platform never paints the client: the live icon shows it. A window
+  // waiting in the notification area is hidden and shows its icons nowhere; they are made when it shows again.
   if (area == IconStatusRect) {
-    RefreshLiveIconWhenChanged(window);
+    if (IsWindowVisible(window)) RefreshLiveIconWhenChanged(window);
     return;
   }
   const RECT rect{area.left, area.top, area.right, area.bottom};

@@ -15,7 +15,8 @@ class WindowMonitorView final : public MonitorView {
   explicit WindowMonitorView(TWindow& window) : window_(&window) {}
 
   // Invalidates the area with background erase. The icon's status area instead gives the window a new live
-  // icon when what it shows has changed: the platform never asks a minimised window to paint.
+  // icon when what it shows has changed (the platform never asks a minimised window to paint), unless the
+  // window is hidden in the notification area.
   void RepaintRect(const Rect16& area) override;
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;

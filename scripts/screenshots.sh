@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
 # alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
-# memory figure in MB or GB), the history window after the 3.1 scenario's load has risen and fallen, the
+# memory figure in MB or GB), its icon in Wine's notification area (enlarged four times), the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times). Runs galemetr.exe under Wine
@@ -130,3 +130,15 @@ for size in 32 16; do
   python3 "$top/tools/bmp_to_png.py" "$session/live-icon-$size-win31.bmp" "$out/live-icon-$size-win31-x8.png" 8
   echo "screenshots: $out/live-icon-$size-win31-x8.png"
 done
+
+# The machine the tests run on, started minimised: it waits in Wine's notification area, the right end of the
+# desktop's taskbar, with its live figure.
+GALEMETR_INI=$(settings notification-area-host 1) /usr/lib/wine/wine64 "$build/bin/galemetr.exe" </dev/null \
+  >/dev/null 2>&1 &
+program=$!
+sleep 6
+snapshot tray 96 "$session/notification-area-host.bmp" || { echo "screenshots: no picture of the tray" >&2; exit 1; }
+python3 "$top/tools/bmp_to_png.py" "$session/notification-area-host.bmp" "$out/notification-area-host-x4.png" 4
+echo "screenshots: $out/notification-area-host-x4.png"
+# Hidden in the notification area, the window cannot be closed by its caption: the session's end stops it, so
+# this comes last.

@@ -339,6 +339,28 @@ TEST_F(NotificationAreaTest, MinimisedTheWindowLeavesTheTaskbarAndAClickBringsIt
   EXPECT_FALSE(IsWindowVisible(main()));
 }
 
+// Hidden, the window shows its own icons nowhere: they are not remade at every sample, and it shows the latest
+// figure once it is brought back.
+TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
+  BuildAndSample();
+  ShowWindow(main(), SW_MINIMIZE);
+  ASSERT_FALSE(IsWindowVisible(main()));
+  const auto smallIcon = [this] { return reinterpret_cast<HICON>(SendMessageW(main(), WM_GETICON, ICON_SMALL, 0)); };
+  HICON hidden = smallIcon();
+  objects_.processes[1].gdi = 6000;  // 60 %
+  Sample();
+  Sample();
+  EXPECT_EQ(smallIcon(), hidden);
+
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  ASSERT_NE(smallIcon(), hidden);
+  int size = 0;
+  const std::vector<DWORD> shown = PixelsOf(smallIcon(), size);
+  ASSERT_EQ(size, 16);
+  EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
+  EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
+}
+
 TEST_F(NotificationAreaTest, WithoutANotificationAreaTheWindowStaysInTheTaskbar) {
   NoNotificationArea = true;
   BuildAndSample();
