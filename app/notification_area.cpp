@@ -39,6 +39,7 @@ void TMonitorWindow::WMNotificationIcon(TMessage& message) {
     case WM_LBUTTONUP: return ShowFromNotificationArea();
     case WM_RBUTTONUP:
     case WM_CONTEXTMENU: return ShowCommandMenu();
+    case WM_MOUSEMOVE: return TheNotificationIcon.PointerOver(TheResourceState);
     default: return;
   }
 }

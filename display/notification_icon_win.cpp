@@ -11,6 +11,10 @@ NotificationIcon TheNotificationIcon;
 
 namespace {
 
+// How long after the pointer's last move over the icon its tooltip is still kept current: the shell shows a
+// tooltip for a few seconds, and the pointer resting on it sends no moves.
+constexpr DWORD kPointerRestMs = 10000;
+
 NotifyIconCall ShellCall = nullptr;
 
 BOOL CallShell(DWORD message, NOTIFYICONDATAW& data) {
@@ -58,6 +62,7 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
   if (window_ && window_ != window) Remove();
   window_ = window;
   face_.reset();
+  pointerTick_.reset();
   tip_ = TipFor(state);
   const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
   HICON icon = MakeLiveIcon(state, kNotificationIconSize);
@@ -86,21 +91,19 @@ void NotificationIcon::Remove() {
   rule_ = BalloonRule{};
 }
 
-void NotificationIcon::Refresh(const ResourceState& state) {
-  if (!window_) return;
-  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
-  const TrayTip tip = TipFor(state);
-  const bool newFace = face_ != face;
-  const bool newTip = !(tip_ == tip);
-  if (!newFace && !newTip) return;
-  NOTIFYICONDATAW data = Data((newFace ? NIF_ICON : 0) | (newTip ? NIF_TIP : 0));
+bool NotificationIcon::PointerRests() const {
+  return pointerTick_ && GetTickCount() - *pointerTick_ < kPointerRestMs;
+}
+
+bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
+  NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
   HICON icon = newFace ? MakeLiveIcon(state, kNotificationIconSize) : nullptr;
   data.hIcon = icon;
   CopyInto(data.szTip, tip.CString());
   if (!CallShell(NIM_MODIFY, data)) {
-    // Not handed: tried again at the next sample.
+    // Not taken: handed again at the next sample.
     if (icon) DestroyIcon(icon);
-    return;
+    return false;
   }
   // The shell keeps its own copy of the icon.
   if (newFace) {
@@ -109,6 +112,23 @@ void NotificationIcon::Refresh(const ResourceState& state) {
     face_ = face;
   }
   tip_ = tip;
+  return true;
+}
+
+void NotificationIcon::Refresh(const ResourceState& state) {
+  if (!window_) return;
+  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
+  const bool newFace = face_ != face;
+  if (!newFace && !PointerRests()) return;
+  const TrayTip tip = TipFor(state);
+  if (!newFace && tip_ == tip) return;
+  Hand(newFace, face, tip, state);
+}
+
+void NotificationIcon::PointerOver(const ResourceState& state) {
+  if (!window_) return;
+  pointerTick_ = GetTickCount();
+  Refresh(state);
 }
 
 void NotificationIcon::ShowBalloon(const BalloonText& balloon) {

@@ -48,8 +48,13 @@ class NotificationIcon {
   // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
   void ShowSample(const ResourceState& state, const MonitorSettings& settings);
 
-  // Hands the shell the face and the tooltip, each only when it differs from what was last handed.
+  // Hands the shell a face that differs from the one last handed, with the latest tooltip. A tooltip that changed
+  // under the same face is handed only while the pointer rests on the icon: the shell shows it nowhere else, and
+  // the free amount in it changes at almost every sample.
   void Refresh(const ResourceState& state);
+  // The pointer moved over the icon: from now for a while the tooltip is kept current at every sample, and a
+  // stale one is handed at once, before the shell shows it.
+  void PointerOver(const ResourceState& state);
   void ShowBalloon(const BalloonText& balloon);
 
  private:
@@ -57,8 +62,14 @@ class NotificationIcon {
   // The tooltip while there are no figures yet: the window's title.
   TrayTip TipFor(const ResourceState& state) const;
 
+  bool PointerRests() const;
+  // Hands what is asked for; the face with `icon`. False when the shell did not take it.
+  bool Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state);
+
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  // When the pointer last moved over the icon; none since the icon was added.
+  std::optional<DWORD> pointerTick_;
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
   BalloonRule rule_;

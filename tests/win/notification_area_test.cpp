@@ -266,18 +266,31 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   Sample();
   EXPECT_TRUE(Handed.empty()) << "the same figures twice";
 
-  DescribedMemory.ullAvailPageFile = 22980ull << 20;  // the tooltip's amount only
+  // The tooltip's amount only: the shell shows the tooltip under the pointer alone, so it waits for the pointer.
+  DescribedMemory.ullAvailPageFile = 22980ull << 20;
   Sample();
+  EXPECT_TRUE(Handed.empty());
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
   ASSERT_EQ(Handed.size(), 1u);
   EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+  // While the pointer rests there, each new amount is handed at its sample, and only a new one.
+  Handed.clear();
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
+  Sample();
+  EXPECT_TRUE(Handed.empty());
+  DescribedMemory.ullAvailPageFile = 22979ull << 20;
+  Sample();
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 50% \u00B7 User 2%");
 
   objects_.processes[1].gdi = 6000;  // 60 %: a new face and a new tooltip
   Handed.clear();
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
   EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
-  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 60% \u00B7 User 2%");
+  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 60% \u00B7 User 2%") << "the latest";
   ASSERT_EQ(Handed[0].iconSize, 16);
   EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
   EXPECT_EQ(Handed[0].icon[6 * 16 + 1], kBlack);
