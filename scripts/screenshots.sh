@@ -140,5 +140,4 @@ sleep 6
 snapshot tray 96 "$session/notification-area-host.bmp" || { echo "screenshots: no picture of the tray" >&2; exit 1; }
 python3 "$top/tools/bmp_to_png.py" "$session/notification-area-host.bmp" "$out/notification-area-host-x4.png" 4
 echo "screenshots: $out/notification-area-host-x4.png"
-# Hidden in the notification area, the window cannot be closed by its caption: the session's end stops it, so
-# this comes last.
+stop_monitor

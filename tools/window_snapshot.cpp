@@ -8,7 +8,7 @@
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
 //                                                window by WM_CLOSE) and waits until it is gone
-// Waits up to 20 s for a visible window with the caption. Exit status 0, or 2 for bad arguments, 3 when no
+// Waits up to 20 s for a window with the caption, visible unless it is to be closed or given a command. Exit status 0, or 2 for bad arguments, 3 when no
 // window came, 4 when the picture could not be taken or written, the message not posted or the window not gone.
 #include <windows.h>
 
@@ -22,10 +22,12 @@ namespace {
 
 using galemetr::tools::Canvas;
 
-HWND WaitForVisibleWindow(const wchar_t* caption) {
+// A window to picture must be visible; one to give a command to or to close may also be hidden (the monitor
+// waiting in the notification area is).
+HWND WaitForWindow(const wchar_t* caption, bool visible) {
   for (int i = 0; i < 1000; ++i) {
     HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
+    if (window && (!visible || IsWindowVisible(window))) return window;
     Sleep(20);
   }
   return nullptr;
@@ -116,7 +118,7 @@ int wmain(int argc, wchar_t** argv) {
   }
   const std::wstring command = argv[1];
   if (command == L"tray") return argc < 4 ? 2 : SnapTray(argv[2], argv[3]);
-  HWND window = WaitForVisibleWindow(argv[2]);
+  HWND window = WaitForWindow(argv[2], command == L"window" || command == L"icon" || command == L"minimise");
   if (!window) return 3;
   if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
   if (command == L"close") return Close(window);
