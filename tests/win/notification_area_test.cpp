@@ -27,6 +27,7 @@
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/running_program.h"
 
 namespace galemetr::test {
 namespace {
@@ -482,6 +483,27 @@ TEST_F(NotificationAreaTest, ADescribedWindows3MachineHasNoIconAndNoItem) {
     app_.MainWindow = nullptr;
     UnregisterFrameworkClass(GetModuleHandleW(nullptr));
   }
+}
+
+// The real program on the machine it runs on, with its defaults: it starts in the notification area, comes back
+// at a click on its icon, and takes the icon away when it ends.
+TEST(NotificationAreaProgram, StartsThereComesBackAtAClickAndTakesTheIconAwayAtTheEnd) {
+  TempFolder folder;
+  RunningProgram program(RunnerFolder() / L"galemetr.exe",
+                         {{L"GALEMETR_INI", (folder.path() / L"GUSTVANE.INI").wstring()}, {L"GALEMETR_PROBE", L""}});
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForWindow(nullptr, L"GVT 1.3");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Eventually([&] { return ShellHasIcon(window); })) << "its icon in Wine's notification area";
+  EXPECT_TRUE(Eventually([&] { return IsIconic(window) && !IsWindowVisible(window); }))
+      << "minimised and not on the taskbar";
+
+  // As the shell tells the window of a click on its icon.
+  PostMessageW(window, kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  EXPECT_TRUE(Eventually([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  EXPECT_FALSE(ShellHasIcon(window));
 }
 
 }  // namespace
