@@ -1,12 +1,11 @@
 // What the notification area says: the tooltip, the balloon and the balloon's rule.
 #include "display/notification_text.h"
 
-#include <climits>
 #include <cstdint>
 
 #include "display/memory_readout.h"
+#include "sampling/grouped_digits.h"
 #include "sampling/resource_metrics.h"
-#include "sampling/sampling_cycle.h"
 
 namespace galemetr {
 
@@ -26,34 +25,30 @@ constexpr std::wstring_view UnitName(MemoryUnit unit) {
   return L"KB";
 }
 
-// The decimal digits of a figure of at most 10 digits, with a comma between each group of three.
+// The decimal digits of a figure, grouped in threes as the other tooltips write them ("22,981").
 template <class Text>
-void AppendNumber(Text& text, std::int32_t value, bool grouped) {
-  if (value < 0) {
-    text.Append(L"-");
-    value = value == INT32_MIN ? INT32_MAX : -value;
+void AppendNumber(Text& text, std::int32_t value) {
+  if (value < 0) text.Append(L"-");
+  const std::uint32_t magnitude = value < 0 ? 0u - static_cast<std::uint32_t>(value) : static_cast<std::uint32_t>(value);
+  char digits[16];
+  const int length = WriteGrouped(magnitude, digits, sizeof digits);
+  for (int i = 0; i < length && i < static_cast<int>(sizeof digits) - 1; ++i) {
+    const wchar_t character = static_cast<unsigned char>(digits[i]);
+    text.Append(std::wstring_view(&character, 1));
   }
-  wchar_t digits[16];
-  int count = 0;
-  do {
-    if (grouped && count % 4 == 3) digits[count++] = L',';
-    digits[count++] = static_cast<wchar_t>(L'0' + value % 10);
-    value /= 10;
-  } while (value != 0);
-  while (count > 0) text.Append(std::wstring_view(&digits[--count], 1));
 }
 
 // The percentage the window's bar shows.
 template <class Text>
 void AppendPercent(Text& text, ResourceKind kind, const ResourceState& state) {
-  AppendNumber(text, ClampedForBar(PercentOf(state, kind)), false);
+  AppendNumber(text, ClampedForBar(PercentOf(state, kind)));
   text.Append(L"%");
 }
 
 template <class Text>
 void AppendFreeMemory(Text& text, const ResourceState& state) {
   const MemoryReadout readout = MemoryReadoutFor(state.FreeMemoryKB, true);
-  AppendNumber(text, readout.figure, true);
+  AppendNumber(text, readout.figure);
   text.Append(L" ");
   text.Append(UnitName(readout.unit));
   text.Append(L" free");

@@ -2,8 +2,8 @@
 //   window_snapshot window <caption> <out.bmp>   the window with its frame, as the screen shows it
 //   window_snapshot icon <caption> <out.bmp>     the window's big icon (WM_GETICON), drawn at its own size; on
 //                                                Windows only (Wine keeps an icon to the process that made it)
-//   window_snapshot tray <width> <out.bmp>       the right-most <width> pixels of the notification area's window
-//                                                (Shell_TrayWnd), where the icons are, as the screen shows it
+//   window_snapshot corner <width> <height> <out.bmp>   the screen's bottom right corner, where the notification
+//                                                area's icons and balloons are, once that area (Shell_TrayWnd) shows
 //   window_snapshot minimise <caption>           minimises the window
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
@@ -47,14 +47,12 @@ bool IsDialog(HWND window) {
   return std::wcscmp(className, L"#32770") == 0;
 }
 
-// The window's right-most `width` pixels (all of it for a width of 0 or more than it has).
-int SnapWindow(HWND window, const wchar_t* file, int width = 0) {
+int SnapWindow(HWND window, const wchar_t* file) {
   // Let a repaint the window was just asked for reach the screen.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   Sleep(300);
   RECT frame{};
   GetWindowRect(window, &frame);
-  if (width > 0 && width < frame.right - frame.left) frame.left = frame.right - width;
   Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
   HDC screen = GetDC(nullptr);
   const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
@@ -98,26 +96,35 @@ int Close(HWND window) {
 }  // namespace
 
 // Waits up to 20 s for the notification area's window to show (it shows once it holds an icon).
-int SnapTray(const wchar_t* widthText, const wchar_t* file) {
+int SnapCorner(const wchar_t* widthText, const wchar_t* heightText, const wchar_t* file) {
   wchar_t* end = nullptr;
   const long width = std::wcstol(widthText, &end, 10);
   if (end == widthText || *end != L'\0' || width <= 0 || width > 10000) return 2;
+  const long height = std::wcstol(heightText, &end, 10);
+  if (end == heightText || *end != L'\0' || height <= 0 || height > 10000) return 2;
   for (int i = 0; i < 1000; ++i) {
     HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
-    if (tray && IsWindowVisible(tray)) return SnapWindow(tray, file, static_cast<int>(width));
+    if (tray && IsWindowVisible(tray)) break;
     Sleep(20);
   }
-  return 3;
+  Sleep(300);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  Canvas canvas(static_cast<int>(width), static_cast<int>(height));
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, screenWidth - canvas.width,
+                             screenHeight - canvas.height, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return copied && canvas.WriteBmp(file) ? 0 : 4;
 }
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | tray <width> <out.bmp> |"
+    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | corner <width> <height> <out.bmp> |"
                " command <caption> <id> | minimise|close <caption>\n", stderr);
     return 2;
   }
   const std::wstring command = argv[1];
-  if (command == L"tray") return argc < 4 ? 2 : SnapTray(argv[2], argv[3]);
+  if (command == L"corner") return argc < 5 ? 2 : SnapCorner(argv[2], argv[3], argv[4]);
   HWND window = WaitForWindow(argv[2], command == L"window" || command == L"icon" || command == L"minimise");
   if (!window) return 3;
   if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
