@@ -27,6 +27,7 @@
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/pixel_canvas.h"
 #include "tests/win/running_program.h"
 
 namespace galemetr::test {
@@ -44,7 +45,7 @@ struct HandedCall {
   std::wstring balloonText;
   // The icon's pixels, top-down rows, as 0x00RRGGBB; empty without NIF_ICON.
   int iconSize = 0;
-  std::vector<DWORD> icon;
+  std::vector<COLORREF> icon;
   bool answered = false;
 };
 
@@ -52,25 +53,14 @@ std::vector<HandedCall> Handed;
 // While set, the call answers as a system without a notification area does, and nothing reaches the shell.
 bool NoNotificationArea = false;
 
-std::vector<DWORD> PixelsOf(HICON icon, int& size) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return {};
-  BITMAP bitmap{};
-  GetObjectW(info.hbmColor, sizeof(bitmap), &bitmap);
-  size = bitmap.bmWidth;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = bitmap.bmWidth;
-  format.bmiHeader.biHeight = -bitmap.bmHeight;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  std::vector<DWORD> pixels(static_cast<std::size_t>(bitmap.bmWidth * bitmap.bmHeight));
-  HDC screen = GetDC(nullptr);
-  GetDIBits(screen, info.hbmColor, 0, bitmap.bmHeight, pixels.data(), &format, DIB_RGB_COLORS);
-  ReleaseDC(nullptr, screen);
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  for (DWORD& pixel : pixels) pixel &= 0xFFFFFF;
+// An icon's colour picture as the platform's colours, top row first; its side in `size`.
+std::vector<COLORREF> PixelsOf(HICON icon, int& size) {
+  std::vector<COLORREF> pixels;
+  for (const std::uint32_t bits : IconColourBits(icon)) {
+    pixels.push_back(RGB((bits >> 16) & 0xFF, (bits >> 8) & 0xFF, bits & 0xFF));
+  }
+  size = 0;
+  while (size * size < static_cast<int>(pixels.size())) ++size;
   return pixels;
 }
 
@@ -117,8 +107,6 @@ BOOL WINAPI ReadDescribedMemory(LPMEMORYSTATUSEX status) {
   return TRUE;
 }
 
-constexpr DWORD kGreen = 0x00FF00;
-constexpr DWORD kBlack = 0x000000;
 
 class NotificationAreaTest : public MainWindowFixture {
  protected:
@@ -174,43 +162,29 @@ class NotificationAreaTest : public MainWindowFixture {
   HistoryRepaintSink* noHistoryWindow_ = nullptr;
 };
 
-// Where a picture of `size` x `size` pixels lies in a window, found by its pixels; false when it is not there.
-bool WindowShows(HWND window, const std::vector<DWORD>& picture, int size) {
+// Whether a picture of `size` x `size` pixels shows anywhere in the window, as the screen has it.
+bool WindowShows(HWND window, const std::vector<COLORREF>& picture, int size) {
   RECT client{};
   GetClientRect(window, &client);
-  const int width = client.right, height = client.bottom;
-  if (width < size || height < size) return false;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof(format.bmiHeader);
-  format.bmiHeader.biWidth = width;
-  format.bmiHeader.biHeight = -height;
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
+  if (client.right < size || client.bottom < size) return false;
+  PixelCanvas screen(client.right, client.bottom);
   HDC dc = GetDC(window);
-  HDC memory = CreateCompatibleDC(dc);
-  HBITMAP canvas = CreateDIBSection(dc, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(memory, canvas);
-  BitBlt(memory, 0, 0, width, height, dc, 0, 0, SRCCOPY);
-  GdiFlush();
-  const auto* pixels = static_cast<const DWORD*>(bits);
-  bool found = false;
-  for (int top = 0; top + size <= height && !found; ++top) {
-    for (int left = 0; left + size <= width && !found; ++left) {
-      bool same = true;
-      for (int y = 0; y < size && same; ++y) {
-        for (int x = 0; x < size && same; ++x) {
-          same = (pixels[(top + y) * width + left + x] & 0xFFFFFF) == picture[static_cast<std::size_t>(y * size + x)];
-        }
+  BitBlt(screen.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+  const auto sameAt = [&](int left, int top) {
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        if (screen.At(left + x, top + y) != picture[static_cast<std::size_t>(y * size + x)]) return false;
       }
-      found = same;
+    }
+    return true;
+  };
+  for (int top = 0; top + size <= client.bottom; ++top) {
+    for (int left = 0; left + size <= client.right; ++left) {
+      if (sameAt(left, top)) return true;
     }
   }
-  SelectObject(memory, old);
-  DeleteObject(canvas);
-  DeleteDC(memory);
-  ReleaseDC(window, dc);
-  return found;
+  return false;
 }
 
 TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
@@ -234,7 +208,7 @@ TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
   ASSERT_EQ(shown.iconSize, 16);
   struct Pixel {
     int x, y;
-    DWORD colour;
+    COLORREF colour;
   };
   const Pixel pixels[] = {
       {0, 0, kGreen},  {15, 15, kGreen},  // the patch
@@ -369,7 +343,7 @@ TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
   SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
   ASSERT_NE(smallIcon(), hidden);
   int size = 0;
-  const std::vector<DWORD> shown = PixelsOf(smallIcon(), size);
+  const std::vector<COLORREF> shown = PixelsOf(smallIcon(), size);
   ASSERT_EQ(size, 16);
   EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
   EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
