@@ -189,6 +189,7 @@ void TakeSample(const SamplingCycle& cycle) {
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
   ++cycle.State.SamplesTaken;
+  cycle.View.SampleTaken();
 }
 
 void RaiseIfFloating(const SamplingCycle& cycle) {
