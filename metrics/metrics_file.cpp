@@ -5,8 +5,6 @@
 #include <string>
 #include <system_error>
 
-#include "metrics/metrics_file_platform.h"
-
 namespace galemetr {
 namespace {
 
@@ -20,26 +18,15 @@ std::string Utf8Path(const fs::path& path) {
 }  // namespace
 
 MetricsFile::MetricsFile(const fs::path& folder, MetricsMessages& messages)
-    : file_(folder / kMetricsFileName), newFile_(folder / kMetricsNewFileName), messages_(messages) {}
+    : file_(folder / kMetricsFileName), replacer_(file_, folder / kMetricsNewFileName), messages_(messages) {}
 
-MetricsFile::~MetricsFile() {
-  platform_metrics::RemoveFile(newFile_);
-  platform_metrics::RemoveFile(file_);
-}
+MetricsFile::~MetricsFile() { replacer_.RemoveBoth(); }
 
 bool MetricsFile::Publish(std::string_view text) {
-  std::error_code error = platform_metrics::WriteNewFile(newFile_, text);
-  if (!error) {
-    for (int attempt = 1;; ++attempt) {
-      const platform_metrics::MoveResult moved = platform_metrics::MoveOver(newFile_, file_, error);
-      if (moved == platform_metrics::MoveResult::Moved) {
-        failing_ = false;
-        return true;
-      }
-      if (moved == platform_metrics::MoveResult::Failed || attempt == kReplaceAttempts) break;
-      platform_metrics::PauseBeforeRetry();
-    }
-    platform_metrics::RemoveFile(newFile_);
+  std::error_code error;
+  if (replacer_.Replace(text, kReplaceAttempts, error)) {
+    failing_ = false;
+    return true;
   }
   if (!failing_) {
     failing_ = true;

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <string_view>
 
+#include "metrics/metrics_file_platform.h"
+
 namespace galemetr {
 
 inline constexpr std::string_view kMetricsFileName = "galemetr.prom";
@@ -37,7 +39,7 @@ class MetricsFile {
 
  private:
   std::filesystem::path file_;
-  std::filesystem::path newFile_;
+  platform_metrics::FileReplacer replacer_;
   MetricsMessages& messages_;
   bool failing_ = false;
 };

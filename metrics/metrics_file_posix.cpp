@@ -4,8 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
-#include <thread>
 
 #include "metrics/metrics_file_platform.h"
 
@@ -23,39 +21,55 @@ int CreateNew(const fs::path& file) {
   return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReadableByAll);
 }
 
-}  // namespace
-
-std::error_code WriteNewFile(const fs::path& file, std::string_view bytes) {
-  int fd = CreateNew(file);
-  // Something has the name (left by a crash, or planted): unlink removes a link itself, not its target.
-  if (fd < 0 && errno == EEXIST) {
-    if (unlink(file.c_str()) != 0) return LastError();
-    fd = CreateNew(file);
-  }
-  if (fd < 0) return LastError();
-  std::error_code error;
+std::error_code WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) {
-      error = written < 0 ? LastError() : std::make_error_code(std::errc::no_space_on_device);
-      break;
-    }
+    if (written < 0) return LastError();
+    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
+  return {};
+}
+
+}  // namespace
+
+struct FileReplacer::Names {
+  fs::path file;
+  fs::path newFile;
+};
+
+FileReplacer::FileReplacer(const fs::path& file, const fs::path& newFile)
+    : names_(std::make_unique<Names>(Names{file, newFile})) {}
+
+FileReplacer::~FileReplacer() = default;
+
+// A rename is never refused for a reader here: `attempts` has nothing to wait for.
+bool FileReplacer::Replace(std::string_view bytes, int, std::error_code& error) {
+  const char* newFile = names_->newFile.c_str();
+  int fd = CreateNew(names_->newFile);
+  // Something has the name (left by a crash, or planted): unlink removes a link itself, not its target.
+  if (fd < 0 && errno == EEXIST) {
+    if (unlink(newFile) != 0) {
+      error = LastError();
+      return false;
+    }
+    fd = CreateNew(names_->newFile);
+  }
+  if (fd < 0) {
+    error = LastError();
+    return false;
+  }
+  error = WriteAll(fd, bytes);
   if (close(fd) != 0 && !error) error = LastError();
-  if (error) unlink(file.c_str());
-  return error;
+  if (!error && rename(newFile, names_->file.c_str()) != 0) error = LastError();
+  if (error) unlink(newFile);
+  return !error;
 }
 
-MoveResult MoveOver(const fs::path& from, const fs::path& to, std::error_code& error) {
-  if (rename(from.c_str(), to.c_str()) == 0) return MoveResult::Moved;
-  error = LastError();
-  return MoveResult::Failed;
+void FileReplacer::RemoveBoth() {
+  unlink(names_->newFile.c_str());
+  unlink(names_->file.c_str());
 }
-
-void RemoveFile(const fs::path& file) { unlink(file.c_str()); }
-
-void PauseBeforeRetry() { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }
 
 }  // namespace galemetr::platform_metrics

@@ -1,4 +1,5 @@
-// The metrics file's system operations on Win32: a new file never made through a link, a one-step replace.
+// The metrics file's system operations on Win32: a new file never made through a link, moved over the old one
+// through its own handle in one step.
 // The core is not built with the Win32 front end's definitions; this file needs them.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,6 +10,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "metrics/metrics_file_platform.h"
 
@@ -17,51 +20,95 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::error_code LastError() { return std::error_code(static_cast<int>(GetLastError()), std::system_category()); }
+constexpr DWORD kRetryPauseMs = 5;
 
-// CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no sharing:
-// no one opens the file while it is being written.
+std::error_code ErrorOf(DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); }
+
+// CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no
+// sharing: no one opens the file while it is being written. DELETE lets the handle itself rename the file.
 HANDLE CreateNew(const fs::path& file) {
-  return CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  return CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
-}  // namespace
-
-std::error_code WriteNewFile(const fs::path& file, std::string_view bytes) {
-  HANDLE handle = CreateNew(file);
-  // Something has the name (left by a crash, or planted): DeleteFileW removes a link itself, not its target.
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    if (!DeleteFileW(file.c_str())) return LastError();
-    handle = CreateNew(file);
-  }
-  if (handle == INVALID_HANDLE_VALUE) return LastError();
-  std::error_code error;
-  while (!bytes.empty() && !error) {
+bool WriteAll(HANDLE file, std::string_view bytes) {
+  while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
     DWORD written = 0;
-    if (!WriteFile(handle, bytes.data(), chunk, &written, nullptr) || written == 0) {
-      error = LastError();
-    } else {
-      bytes.remove_prefix(written);
+    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
+}
+
+// A reader that opened the old file without delete sharing keeps it from being replaced until it closes it.
+bool IsHeldOpen(DWORD code) { return code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION; }
+
+}  // namespace
+
+// The rename's record names the file; it is made once, as the handle's rename needs it whole in one block.
+struct FileReplacer::Names {
+  fs::path file;
+  fs::path newFile;
+  std::vector<unsigned char> rename;
+};
+
+FileReplacer::FileReplacer(const fs::path& file, const fs::path& newFile) : names_(std::make_unique<Names>()) {
+  names_->file = file;
+  names_->newFile = newFile;
+  const std::wstring& target = file.native();
+  const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+  names_->rename.assign(sizeof(FILE_RENAME_INFO) + nameBytes, 0);
+  auto* info = reinterpret_cast<FILE_RENAME_INFO*>(names_->rename.data());
+  info->ReplaceIfExists = TRUE;
+  info->RootDirectory = nullptr;
+  info->FileNameLength = static_cast<DWORD>(nameBytes);
+  std::memcpy(info->FileName, target.data(), nameBytes);
+}
+
+FileReplacer::~FileReplacer() = default;
+
+bool FileReplacer::Replace(std::string_view bytes, int attempts, std::error_code& error) {
+  HANDLE handle = CreateNew(names_->newFile);
+  // Something has the name (left by a crash, or planted): DeleteFileW removes a link itself, not its target.
+  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
+    if (!DeleteFileW(names_->newFile.c_str())) {
+      error = ErrorOf(GetLastError());
+      return false;
+    }
+    handle = CreateNew(names_->newFile);
+  }
+  if (handle == INVALID_HANDLE_VALUE) {
+    error = ErrorOf(GetLastError());
+    return false;
+  }
+  bool moved = false;
+  if (!WriteAll(handle, bytes)) {
+    error = ErrorOf(GetLastError());
+  } else {
+    for (int attempt = 1;; ++attempt) {
+      moved = SetFileInformationByHandle(handle, FileRenameInfo, names_->rename.data(),
+                                         static_cast<DWORD>(names_->rename.size()));
+      if (moved) break;
+      const DWORD code = GetLastError();
+      error = ErrorOf(code);
+      if (!IsHeldOpen(code) || attempt >= attempts) break;
+      Sleep(kRetryPauseMs);
     }
   }
-  if (!CloseHandle(handle) && !error) error = LastError();
-  if (error) DeleteFileW(file.c_str());
-  return error;
+  if (!moved) {
+    // Marked for deletion, the new file goes with its handle.
+    FILE_DISPOSITION_INFO dispose{TRUE};
+    SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
+  }
+  CloseHandle(handle);
+  if (!moved) DeleteFileW(names_->newFile.c_str());
+  return moved;
 }
 
-MoveResult MoveOver(const fs::path& from, const fs::path& to, std::error_code& error) {
-  if (MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING)) return MoveResult::Moved;
-  const DWORD reason = GetLastError();
-  error = std::error_code(static_cast<int>(reason), std::system_category());
-  // A reader that opened the old file without delete sharing keeps it from being replaced until it closes it.
-  return reason == ERROR_ACCESS_DENIED || reason == ERROR_SHARING_VIOLATION ? MoveResult::HeldOpen
-                                                                           : MoveResult::Failed;
+void FileReplacer::RemoveBoth() {
+  DeleteFileW(names_->newFile.c_str());
+  DeleteFileW(names_->file.c_str());
 }
-
-void RemoveFile(const fs::path& file) { DeleteFileW(file.c_str()); }
-
-void PauseBeforeRetry() { Sleep(5); }
 
 }  // namespace galemetr::platform_metrics
