@@ -27,7 +27,7 @@ std::error_code ErrorOf(DWORD code) { return std::error_code(static_cast<int>(co
 // CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no
 // sharing: no one opens the file while it is being written. DELETE lets the handle itself rename the file.
 HANDLE CreateNew(const fs::path& file) {
-  return CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, CREATE_NEW,
+  return CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 

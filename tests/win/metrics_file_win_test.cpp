@@ -77,10 +77,10 @@ TEST(MetricsFileUnderWine, AReplaceRefusedByAReadersHandleIsTriedAgainAndTheOldF
   EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr.prom"});
 }
 
-// A settings file with one sample a second, the window minimised, and these lines added.
+// A settings file with one sample a second, the window shown, and these lines added.
 fs::path WriteSettings(const TempFolder& folder, const std::string& extraLines) {
   const fs::path ini = folder.path() / L"GUSTVANE.INI";
-  std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nTest Seconds=1\r\n" << extraLines;
+  std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nTest Seconds=1\r\nStart Iconic=0\r\n" << extraLines;
   return ini;
 }
 
@@ -123,10 +123,16 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
   std::set<std::string> samples;
   int reads = 0;
   int partial = 0;
+  // The moment between the new file's rename and the close of its handle refuses an open without delete
+  // sharing (as any replace by rename does); the file itself is never missing.
+  int missing = 0;
   const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
   while (std::chrono::steady_clock::now() < until) {
     const std::optional<std::string> text = ReadAsCollector(prom);
-    if (!text) continue;  // between a sample's replace and the next open nothing is missing: counted below
+    if (!text) {
+      missing += GetLastError() == ERROR_SHARING_VIOLATION ? 0 : 1;
+      continue;
+    }
     ++reads;
     if (!IsWholeWin31File(*text)) {
       ++partial;
@@ -137,6 +143,7 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
     EXPECT_FALSE(text->starts_with("\xEF\xBB\xBF"));
   }
   EXPECT_GE(reads, 1000);
+  EXPECT_EQ(missing, 0) << "the file could not be opened but for the moment of a rename";
   EXPECT_EQ(partial, 0) << "of " << reads << " reads";
   EXPECT_GE(samples.size(), 3u) << "the file was not renewed at every sample";
 
