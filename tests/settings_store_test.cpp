@@ -426,7 +426,7 @@ TEST_F(SettingsStoreTest, AFileOverTheSizeLimitIsTreatedAsUnreadableAndNeverRepl
       }
     }
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
-    EXPECT_EQ(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')), false);
+    EXPECT_FALSE(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')));
     fs::remove(Ini());
   }
 }
@@ -583,10 +583,11 @@ TEST_F(SettingsStoreTest, ANewFileGetsOnlyItsOwnersPermissions) {
   EXPECT_EQ(fs::status(Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+enum class LeftOver { File, Folder, Link, HardLink };
+
 struct LeftOverCase {
   const char* name;
-  bool isFolder;
-  bool isLink;
+  LeftOver kind;
   bool old;
   bool removed;
 };
@@ -595,30 +596,31 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
   const fs::path victim = Folder() / "victim";
   WriteBytes(victim, "precious");
   const LeftOverCase cases[] = {
-      {"GUSTVANE.INI.123-4.tmp", false, false, true, true},
-      {"gustvane.ini.99999-0.tmp", false, false, true, true},
-      {"GUSTVANE.INI.123-5.tmp", false, false, false, false},  // maybe a save in progress
-      {"GUSTVANE.INI.123-6.tmp", true, false, true, false},
-      {"GUSTVANE.INI.123-7.tmp", false, true, true, false},
-      {"GUSTVANE.INI.tmp", false, false, true, false},
-      {"GUSTVANE.INI.123-.tmp", false, false, true, false},
-      {"GUSTVANE.INI.-4.tmp", false, false, true, false},
-      {"GUSTVANE.INI.12a-4.tmp", false, false, true, false},
-      {"GUSTVANE.INI.123-4.tmp.bak", false, false, true, false},
-      {"GUSTVANE.INI.new", false, false, true, false},
-      {"OTHER.INI.123-4.tmp", false, false, true, false},
+      {"GUSTVANE.INI.0123456789abcdef.tmp", LeftOver::File, true, true},
+      {"gustvane.ini.FEDCBA9876543210.TMP", LeftOver::File, true, true},
+      {"GUSTVANE.INI.0123456789abcde5.tmp", LeftOver::File, false, false},  // maybe a save in progress
+      {"GUSTVANE.INI.0123456789abcde6.tmp", LeftOver::Folder, true, false},
+      {"GUSTVANE.INI.0123456789abcde7.tmp", LeftOver::Link, true, false},
+      {"GUSTVANE.INI.0123456789abcde8.tmp", LeftOver::HardLink, true, false},  // the victim's second name
+      {"GUSTVANE.INI.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcde.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdef0.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdeg.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdef.tmp.bak", LeftOver::File, true, false},
+      {"GUSTVANE.INI.123-4.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.new", LeftOver::File, true, false},
+      {"OTHER.INI.0123456789abcdef.tmp", LeftOver::File, true, false},
   };
   const auto longAgo = fs::file_time_type::clock::now() - kStaleTemporaryAge - std::chrono::seconds(5);
   for (const LeftOverCase& c : cases) {
     const fs::path path = Folder() / c.name;
-    if (c.isFolder) {
-      fs::create_directory(path);
-    } else if (c.isLink) {
-      fs::create_symlink(victim, path);
-    } else {
-      WriteBytes(path, "half a save");
+    switch (c.kind) {
+      case LeftOver::File: WriteBytes(path, "half a save"); break;
+      case LeftOver::Folder: fs::create_directory(path); break;
+      case LeftOver::Link: fs::create_symlink(victim, path); break;
+      case LeftOver::HardLink: fs::create_hard_link(victim, path); break;
     }
-    if (c.old && !c.isLink) fs::last_write_time(path, longAgo);
+    if (c.old && c.kind != LeftOver::Link) fs::last_write_time(path, longAgo);
   }
   fs::last_write_time(victim, longAgo);
   MonitorSettings settings;
