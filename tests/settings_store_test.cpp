@@ -1,4 +1,5 @@
 // The settings store on real files: first start, normalising write-back, files kept byte for byte, failed saves.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -429,6 +430,66 @@ TEST_F(SettingsStoreTest, AFileOverTheSizeLimitIsTreatedAsUnreadableAndNeverRepl
     EXPECT_FALSE(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')));
     fs::remove(Ini());
   }
+}
+
+TEST_F(SettingsStoreTest, ASaveOfExactlyTheLimitIsMadeAndOneByteMoreIsRefused) {
+  EXPECT_EQ(WriteFileAtomically(Ini(), std::string(1048577, 'y')).failure, SaveFailure::TooLarge);
+  EXPECT_FALSE(fs::exists(Ini()));
+  ASSERT_TRUE(WriteFileAtomically(Ini(), std::string(1048576, 'x')));
+  EXPECT_EQ(fs::file_size(Ini()), 1048576u);
+  EXPECT_EQ(ReadWholeFile(Ini()), std::string(1048576, 'x'));
+}
+
+TEST_F(SettingsStoreTest, AFifoOrADeviceAsTheSettingsFileIsLeftAloneAtOnce) {
+  const fs::path fifo = Folder() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& device : {fifo, fs::path("/dev/null"), fs::path("/dev/zero")}) {
+    SCOPED_TRACE(device.string());
+    // In a child, so that a read waiting for a writer that never comes fails the test instead of holding it.
+    const int status = RunInChild([&device] {
+      alarm(5);
+      MonitorSettings settings;
+      const SaveResult saved = LoadSettings(settings, device);
+      if (saved.failure != SaveFailure::NotAFile) return 3;
+      return settings.TestSeconds == 2 && settings.GlobalMemoryAlarm == 300 ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// A path of PATH_MAX - 1 bytes is the longest the system takes; its save's new file is longer, yet it is saved.
+TEST_F(SettingsStoreTest, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
+  const std::size_t length = 4095;
+  const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
+  fs::path folder = Folder();
+  while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+  folder /= std::string(folderLength - folder.native().size() - 1, 'e');
+  const fs::path ini = folder / "GUSTVANE.INI";
+  ASSERT_EQ(ini.native().size(), 4095u);
+  MonitorSettings settings;
+  const SaveResult saved = LoadSettings(settings, ini);
+  EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+  // Read back through the folder: the whole path is at the system's limit.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat status {};
+  EXPECT_EQ(fstatat(fd, "GUSTVANE.INI", &status, 0), 0);
+  EXPECT_EQ(status.st_size, 204);
+  close(fd);
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveSaysWhy) {
+  WriteBytes(Ini(), "[GaleMetr]\r\n");
+  fs::permissions(Ini(), fs::perms::owner_read);
+  EXPECT_EQ(SaveSettings(Defaults(), Ini()).failure, SaveFailure::ReadOnly);
+  fs::permissions(Ini(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(Ini());
+  fs::create_symlink(Folder() / "nowhere", Ini());
+  EXPECT_EQ(SaveSettings(Defaults(), Ini()).failure, SaveFailure::Unreachable);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Ini())));
+  EXPECT_FALSE(fs::exists(Folder() / "nowhere"));
+  EXPECT_EQ(SaveSettings(Defaults(), Folder()).failure, SaveFailure::NotAFile);
 }
 
 // --- Encodings -----------------------------------------------------------------------------------------------
