@@ -7,7 +7,7 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "resources/resource_ids.h"
-#include "settings/options_dialog_win.h"
+#include "options/options_dialog_win.h"
 
 namespace galemetr {
 
@@ -40,6 +40,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_HISTORY: return CmHistory(message);
     case CM_OPTIONS: return CmOptions(message);
     case CM_QUIT: return CmQuit(message);
+    case CM_TRAY_ICON: return CmTrayIcon(message);
     default: return DefWndProc(message);
   }
 }

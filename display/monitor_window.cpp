@@ -274,19 +274,28 @@ void TMonitorWindow::SetupWindow() {
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
+  StartNotificationIcon();
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {
+  // The shell's message is registered at run time, so it cannot stand in the table.
+  if (message.Message == TaskbarCreatedMessage()) {
+    WMTaskbarCreated(message);
+    return true;
+  }
   return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
 }
 
-// The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.
+// The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead. With an
+// icon in the notification area, the minimised window leaves the taskbar and waits there.
 void TMonitorWindow::WMSize(TMessage& message) {
   if (message.WParam == SIZE_MINIMIZED) RefreshLiveIconWhenChanged(HWindow);
   DefWndProc(message);
+  if (message.WParam == SIZE_MINIMIZED && TheNotificationIcon.Shown()) ShowWindow(HWindow, SW_HIDE);
 }
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
+  TheNotificationIcon.Remove();
   ReleaseLiveIcon(HWindow);
   DetachRowTooltips();
   TWindow::WMDestroy(message);
@@ -300,11 +309,13 @@ void TMonitorWindow::TakeFirstFocus() {
   FirstPaintDone = 1;
 }
 
-// Only changed digits repaint, later; rows without a figure keep showing what they show.
+// Only changed digits repaint, later. On a described machine rows without a figure keep showing what they show;
+// on the host they show their dashes.
 void TMonitorWindow::RefreshReadouts() {
+  const bool onTheHost = TheResourceState.IsModernHost != 0;
   for (int row = 0; row < RowCount(TheResourceState.IsWin31 != 0); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
-    if (RowIsMeasured(kind, TheResourceState)) ShowReadout(kind, RemainingOf(TheResourceState, kind));
+    if (onTheHost || RowIsMeasured(kind, TheResourceState)) ShowReadout(kind, RemainingOf(TheResourceState, kind));
   }
 }
 

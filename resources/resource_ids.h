@@ -24,6 +24,8 @@
 #define IDB_LED8 "LED8BMP"
 #define IDB_LED9 "LED9BMP"
 #define IDB_LED_COLON "LEDCOLBMP"
+/* The dash a read-out shows in each cell for a figure that is not measured: the middle segment lit. */
+#define IDB_LED_DASH "LEDDASHBMP"
 
 /* The two logo poses, 36 x 36, and the alarm bell, 12 x 12. */
 #define IDB_LOGO1 "GVNIBMP1"
@@ -65,5 +67,9 @@
 #define CM_QUIT 205
 #define CM_HISTORY_OK 206
 #define CM_OPTIONS_HELP 998
+
+/* The system menu's checked item that keeps or takes away the notification-area icon (the machine the program
+ * runs on only). Its low four bits are clear: the system keeps those of a system command for itself. */
+#define CM_TRAY_ICON 224
 
 #endif /* GALEMETR_RESOURCES_RESOURCE_IDS_H */

@@ -41,6 +41,9 @@ constexpr std::array<SettingKey, 10> kSettingKeys{{
     {"String Heap Alarm %", 80, &MonitorSettings::StringHeapAlarm},
 }};
 
+// Read with the ten, written only when it is changed.
+constexpr SettingKey kTrayIconKey{"Tray Icon", 1, &MonitorSettings::TrayIcon};
+
 // The field's decimal text, with a leading minus sign for a negative value.
 std::string DecimalText(std::int16_t value) {
   char digits[8];
@@ -48,28 +51,22 @@ std::string DecimalText(std::int16_t value) {
   return std::string(digits, result.ptr);
 }
 
-}  // namespace
-
-SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
-  RemoveStaleTemporaryFiles(file);
-  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
-  for (const SettingKey& entry : kSettingKeys) {
-    const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
-    settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
-  }
-  return SaveSettings(settings, file);
+void ReadKey(const std::string& text, const SettingKey& entry, MonitorSettings& settings) {
+  const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
+  settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
 }
 
-SaveResult SaveSettings(const MonitorSettings& settings, const fs::path& file) {
+template <class Keys>
+SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const Keys& keys) {
   try {
     const std::optional<std::string> bytes = ReadWholeFile(file);
     // A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding
-    // only our ten keys.
+    // only our keys.
     if (!bytes) {
       if (const SaveFailure unread = WhyNotRead(file); unread != SaveFailure::None) return {unread};
     }
     SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
-    for (const SettingKey& entry : kSettingKeys) {
+    for (const SettingKey& entry : keys) {
       WriteProfileString(decoded.text, kSectionName, entry.key, DecimalText(settings.*entry.field));
     }
     return WriteFileAtomically(file, EncodeSettingsFile(decoded));
@@ -77,6 +74,25 @@ SaveResult SaveSettings(const MonitorSettings& settings, const fs::path& file) {
     // The values in memory stay in force.
     return {SaveFailure::CannotWrite};
   }
+}
+
+}  // namespace
+
+SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
+  RemoveStaleTemporaryFiles(file);
+  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
+  for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
+  ReadKey(text, kTrayIconKey, settings);
+  return SaveSettings(settings, file);
+}
+
+SaveResult SaveSettings(const MonitorSettings& settings, const fs::path& file) {
+  return SaveKeys(settings, file, kSettingKeys);
+}
+
+SaveResult SaveTrayIconSetting(const MonitorSettings& settings, const fs::path& file) {
+  const SettingKey keys[] = {kTrayIconKey};
+  return SaveKeys(settings, file, keys);
 }
 
 }  // namespace galemetr
