@@ -57,8 +57,9 @@ SaveFailure WhyNotRead(const std::filesystem::path& file);
 
 // Writes `bytes` to a new file of a name no one can guess, beside the file (beside what it points to, when it
 // is a link), flushes it to disk and then puts it in place of the file in one step, keeping the file's
-// permissions; makes the folder when it is missing. Refused, changing nothing on disk: a read-only file, a
-// folder or device, a link leading nowhere, more than kMaxSettingsFileBytes, or a path the system does not take.
+// permissions where the system can (not under Wine: there a new file has Wine's mode); makes the folder when
+// it is missing. Refused, changing nothing on disk: a read-only file, a folder or device, a link leading
+// nowhere, more than kMaxSettingsFileBytes, or a path the system does not take.
 SaveResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // The name of a save's new file beside the file: "<file's name>.<16 hexadecimal digits of `token`>.tmp", the

@@ -110,6 +110,14 @@ class SettingsStoreTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // A settings file in folders not yet made, its whole path `length` bytes long.
+  fs::path SettingsPathOfLength(std::size_t length) const {
+    const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
+    fs::path folder = Folder();
+    while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+    folder /= std::string(folderLength - folder.native().size() - 1, 'e');
+    return folder / "GUSTVANE.INI";
+  }
   // Loads from a file holding `before` and returns what the file holds afterwards.
   std::string LoadFrom(const std::string& before, MonitorSettings& settings) {
     WriteBytes(Ini(), before);
@@ -484,12 +492,8 @@ TEST_F(SettingsStoreTest, AFifoOrADeviceAsTheSettingsFileIsLeftAloneAtOnce) {
 
 // A path of PATH_MAX - 1 bytes is the longest the system takes; its save's new file is longer, yet it is saved.
 TEST_F(SettingsStoreTest, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
-  const std::size_t length = 4095;
-  const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
-  fs::path folder = Folder();
-  while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
-  folder /= std::string(folderLength - folder.native().size() - 1, 'e');
-  const fs::path ini = folder / "GUSTVANE.INI";
+  const fs::path ini = SettingsPathOfLength(4095);
+  const fs::path folder = ini.parent_path();
   ASSERT_EQ(ini.native().size(), 4095u);
   MonitorSettings settings;
   const SaveResult saved = LoadSettings(settings, ini);
@@ -717,11 +721,7 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
 }
 
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
-  const std::size_t folderLength = 4868 - std::string("/GUSTVANE.INI").size();
-  fs::path folder = Folder();
-  while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
-  folder /= std::string(folderLength - folder.native().size() - 1, 'e');
-  const fs::path ini = folder / "GUSTVANE.INI";
+  const fs::path ini = SettingsPathOfLength(4868);
   ASSERT_EQ(ini.native().size(), 4868u);
   MonitorSettings settings;
   LoadSettings(settings, ini);
