@@ -145,7 +145,8 @@ const wchar_t* ReasonText(SaveFailure failure) {
     case SaveFailure::NotAFile: return L"it is not a file but a folder or a device";
     case SaveFailure::Unreachable: return L"it is a link that leads nowhere or cannot be followed";
     case SaveFailure::ReadOnly: return L"the file is read-only";
-    case SaveFailure::Unreadable: return L"the file cannot be read or is larger than 1,048,576 bytes, so it is left as it is";
+    case SaveFailure::Unreadable:
+      return L"the file cannot be read or is larger than 1,048,576 bytes, so it is left as it is";
     case SaveFailure::InUse: return L"another program keeps the file from being replaced";
     case SaveFailure::NoFreeName: return L"every name tried for the new file beside it was taken";
     case SaveFailure::CannotWrite: return L"a new file could not be written beside it";
@@ -184,7 +185,9 @@ fs::path TemporaryFilePath(const fs::path& file, std::uint64_t token) {
   static constexpr char kDigits[] = "0123456789abcdef";
   fs::path::string_type name(TemporaryStem<fs::path::value_type>(file.filename().native()));
   name.push_back('.');
-  for (int shift = 60; shift >= 0; shift -= 4) name.push_back(static_cast<fs::path::value_type>(kDigits[(token >> shift) & 0xF]));
+  for (int shift = 60; shift >= 0; shift -= 4) {
+    name.push_back(static_cast<fs::path::value_type>(kDigits[(token >> shift) & 0xF]));
+  }
   for (const char c : {'.', 't', 'm', 'p'}) name.push_back(static_cast<fs::path::value_type>(c));
   return file.parent_path() / name;
 }

@@ -47,9 +47,9 @@ ScopedFd OpenFolderOf(const fs::path& file) {
 }
 
 std::chrono::system_clock::time_point WrittenAt(const struct stat& status) {
+  const auto since1970 = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
   return std::chrono::system_clock::time_point(
-      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::seconds(status.st_mtim.tv_sec) +
-                                                                      std::chrono::nanoseconds(status.st_mtim.tv_nsec)));
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970));
 }
 
 // The facts of what a status describes; `real` is left to the caller.
@@ -79,7 +79,8 @@ bool TakeModelsOwnershipAndMode(int fd, int folder, const fs::path& model) {
   struct stat modelStatus {};
   if (fstatat(folder, model.filename().c_str(), &modelStatus, 0) != 0) return errno == ENOENT;
   mode_t mode = modelStatus.st_mode & kPermissionBits;
-  if (fchown(fd, modelStatus.st_uid, modelStatus.st_gid) != 0 && fchown(fd, static_cast<uid_t>(-1), modelStatus.st_gid) != 0) {
+  const bool ownerAndGroup = fchown(fd, modelStatus.st_uid, modelStatus.st_gid) == 0;
+  if (!ownerAndGroup && fchown(fd, static_cast<uid_t>(-1), modelStatus.st_gid) != 0) {
     mode &= ~(kGroupBits | S_ISGID);
   }
   return fchmod(fd, mode) == 0;

@@ -71,8 +71,8 @@ std::wstring ExtendedForm(const fs::path& file) {
 }
 
 std::chrono::system_clock::time_point WrittenAt(const FILETIME& time) {
-  const long long steps =
-      static_cast<long long>((static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime) - kFileTimeAt1970;
+  const ULONGLONG since1601 = (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  const long long steps = static_cast<long long>(since1601) - kFileTimeAt1970;
   return std::chrono::system_clock::time_point(
       std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(steps * 100)));
 }

@@ -523,6 +523,20 @@ TEST_F(ProgramTest, ASettingsFileThatCannotBeSavedAtStartIsToldOnStandardError) 
   EXPECT_EQ(ReadFileBytes(ini_), std::optional<std::string>(StartupSettings(0, 0)));
 }
 
+// A device named as the settings file is no file: the program starts on its defaults at once and says so.
+TEST_F(ProgramTest, ADeviceAsTheSettingsFileStartsOnTheDefaultsAtOnce) {
+  const std::vector<ChildEnvironment> environment = {
+      {L"GALEMETR_INI", L"COM1"}, {L"GALEMETR_PROBE", SourceTreeFile(kWin30Scenario).wstring()}};
+  RunningProgram program(Exe(), environment, errors_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "no main window";
+  EXPECT_TRUE(Eventually([&] { return IsIconic(window) != FALSE; })) << "Start Iconic's default";
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  const std::string errors = ReadFileBytes(errors_).value_or("");
+  EXPECT_TRUE(errors.starts_with("galemetr: Error: The settings could not be saved to COM1: ")) << errors;
+}
+
 class BadScenarioTest : public ProgramTest, public ::testing::WithParamInterface<BadScenarioCase> {};
 
 TEST_P(BadScenarioTest, StopsWithAMessageNamingFileAndLineAndStatus1AndWritesNothing) {

@@ -481,7 +481,8 @@ TEST_F(OptionsDialogTest, OkWithASettingsFileThatCannotBeSavedSaysSoInABoxOwnedB
   SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(result, IDOK);
   ASSERT_EQ(boxes.boxes().size(), 1u);
-  EXPECT_EQ(boxes.boxes()[0].text, L"The settings could not be saved to " + ini_.wstring() + L": the file is read-only.");
+  EXPECT_EQ(boxes.boxes()[0].text,
+            L"The settings could not be saved to " + ini_.wstring() + L": the file is read-only.");
   EXPECT_EQ(boxes.boxes()[0].owner, dialogWindow);
   EXPECT_TRUE(boxes.boxes()[0].okOnly);
   EXPECT_EQ(TheMonitorSettings.TestSeconds, 45) << "the values stay in force";

@@ -257,7 +257,8 @@ class HostFiles {
     for (const std::wstring& name : made_) names += L" " + name;
     if (!made_.empty()) {
       RunOnHost(folder_, L"/bin/rm", L"-f" + names, [this] {
-        return std::all_of(made_.begin(), made_.end(), [this](const std::wstring& n) { return IsMissing(folder_ / n); });
+        return std::all_of(made_.begin(), made_.end(),
+                           [this](const std::wstring& name) { return IsMissing(folder_ / name); });
       });
     }
   }
