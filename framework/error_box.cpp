@@ -29,8 +29,10 @@ std::wstring ErrorLine(std::wstring_view text) {
 
 }  // namespace
 
+void WriteErrorLine(std::wstring_view text) { WriteStandardErrorLine(ErrorLine(text)); }
+
 void ShowErrorBox(HWND owner, std::wstring_view text, UINT style) {
-  WriteStandardErrorLine(ErrorLine(text));
+  WriteErrorLine(text);
   MessageBoxW(owner, std::wstring(text).c_str(), L"Error", style);
 }
 
