@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "metrics/metrics_file_platform.h"
+#include "settings/whole_write.h"
 
 namespace galemetr::platform_metrics {
 namespace {
@@ -19,17 +20,6 @@ std::error_code LastError() { return std::error_code(errno, std::generic_categor
 
 int CreateNew(const fs::path& file) {
   return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReadableByAll);
-}
-
-std::error_code WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written < 0) return LastError();
-    if (written == 0) return std::make_error_code(std::errc::no_space_on_device);
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return {};
 }
 
 }  // namespace
@@ -60,7 +50,10 @@ bool FileReplacer::Replace(std::string_view bytes, int, std::error_code& error) 
     error = LastError();
     return false;
   }
-  error = WriteAll(fd, bytes);
+  errno = 0;  // a write that takes no byte sets none
+  if (!platform_files::WriteAll(fd, bytes)) {
+    error = errno != 0 ? LastError() : std::make_error_code(std::errc::no_space_on_device);
+  }
   if (close(fd) != 0 && !error) error = LastError();
   if (!error && rename(newFile, names_->file.c_str()) != 0) error = LastError();
   if (error) unlink(newFile);

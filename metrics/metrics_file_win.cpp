@@ -9,11 +9,11 @@
 #endif
 #include <windows.h>
 
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "metrics/metrics_file_platform.h"
+#include "settings/whole_write.h"
 
 namespace galemetr::platform_metrics {
 namespace {
@@ -29,16 +29,6 @@ std::error_code ErrorOf(DWORD code) { return std::error_code(static_cast<int>(co
 HANDLE CreateNew(const fs::path& file) {
   return CreateFileW(file.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 // A reader that opened the old file without delete sharing keeps it from being replaced until it closes it.
@@ -83,7 +73,7 @@ bool FileReplacer::Replace(std::string_view bytes, int attempts, std::error_code
     return false;
   }
   bool moved = false;
-  if (!WriteAll(handle, bytes)) {
+  if (!platform_files::WriteAll(handle, bytes)) {
     error = ErrorOf(GetLastError());
   } else {
     for (int attempt = 1;; ++attempt) {
