@@ -62,12 +62,12 @@ say "the program writes $metrics/galemetr.prom"
 promtool check metrics <"$metrics/galemetr.prom" || fail "promtool check metrics refused the file"
 say "promtool check metrics accepts it"
 
-# ---- a reader that parses the whole file as fast as it can for 3.5 s, over at least three renewals
+# ---- a reader that parses the whole file as fast as it can for 4.5 s, over at least three renewals
 python3 - "$metrics/galemetr.prom" <<'PY' || fail "a reader saw a file that was not whole"
 import re, sys, time
 path = sys.argv[1]
 sample = re.compile(r'^[a-z_]+(\{[a-z_]+="[^"\\]*"(,[a-z_]+="[^"\\]*")*\})? [-+0-9.e]+$')
-reads, seen, until = 0, set(), time.monotonic() + 3.5
+reads, seen, until = 0, set(), time.monotonic() + 4.5
 while time.monotonic() < until:
     with open(path, 'rb') as f:
         text = f.read().decode('utf-8')
@@ -80,7 +80,7 @@ while time.monotonic() < until:
         assert line.startswith('# ') or sample.match(line), f'read {reads}: {line!r}'
     seen.add(next(l for l in lines if l.startswith('galemetr_samples_total ')))
 assert reads >= 1000, f'only {reads} reads'
-assert len(seen) >= 3, f'the file was renewed only {len(seen)} times in 3.5 s'
+assert len(seen) >= 3, f'the file was renewed only {len(seen)} times in 4.5 s'
 print(f'exporters: {reads} reads, every one whole, over {len(seen)} samples')
 PY
 

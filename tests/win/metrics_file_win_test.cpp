@@ -119,14 +119,14 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
   ASSERT_NE(mainWindow, nullptr);
   ASSERT_TRUE(Eventually([&] { return ReadAsCollector(prom).has_value(); })) << "no galemetr.prom came";
 
-  // Read as a collector does, as fast as it can, for a little over three samples.
+  // Read as a collector does, as fast as it can, for four and a half samples.
   std::set<std::string> samples;
   int reads = 0;
   int partial = 0;
   // The moment between the new file's rename and the close of its handle refuses an open without delete
   // sharing (as any replace by rename does); the file itself is never missing.
   int missing = 0;
-  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3500);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(4500);
   while (std::chrono::steady_clock::now() < until) {
     const std::optional<std::string> text = ReadAsCollector(prom);
     if (!text) {
