@@ -52,15 +52,6 @@ HeapSpaces SpacesUnder(Load load) {
           static_cast<std::uint16_t>(load.limit == kSessionObjectLimit ? 0 : load.limit)};
 }
 
-// Digits in groups of three: 65536 as "65,536".
-int WriteGrouped(std::uint32_t value, char* out, std::size_t room) {
-  if (value < 1000) return std::snprintf(out, room, "%u", static_cast<unsigned>(value));
-  const int head = WriteGrouped(value / 1000, out, room);
-  if (head < 0 || static_cast<std::size_t>(head) >= room) return head;
-  const int tail = std::snprintf(out + head, room - head, ",%03u", static_cast<unsigned>(value % 1000));
-  return tail < 0 ? tail : head + tail;
-}
-
 }  // namespace
 
 std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
@@ -68,10 +59,15 @@ std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
   return std::min(registryQuota, kSessionObjectLimit);
 }
 
+std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
+                                                    std::span<const ProcessGuiObjects> processes) {
+  return sessionObjects ? sessionObjects : SummedObjects(processes, kind);
+}
+
 std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
                                                std::span<const ProcessGuiObjects> processes,
                                                std::uint32_t registryQuota) {
-  if (!sessionObjects) sessionObjects = SummedObjects(processes, kind);
+  sessionObjects = SessionOrSummedObjects(kind, sessionObjects, processes);
   if (!sessionObjects) return std::nullopt;
   const Load session{*sessionObjects, kSessionObjectLimit};
   GuiLimitReading reading{SpacesUnder(session), {}};
@@ -92,10 +88,6 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
 
 void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text) {
   if (text.empty()) return;
-  char objects[16];
-  char limit[16];
-  WriteGrouped(report.Objects, objects, sizeof objects);
-  WriteGrouped(report.Limit, limit, sizeof limit);
   const char* who = report.IsSession ? "Session" : report.ImageName.data();
   // An unnamed process (its name could not be read) still says which it is.
   char unnamed[24];
@@ -103,8 +95,7 @@ void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::spa
     std::snprintf(unnamed, sizeof unnamed, "Process %u", static_cast<unsigned>(report.ProcessId));
     who = unnamed;
   }
-  std::snprintf(text.data(), text.size(), "%s: %s of %s %s objects", who, objects, limit,
-                kind == GuiObjectKind::Gdi ? "GDI" : "USER");
+  DescribeOutlook(who, report, kind, text);
 }
 
 }  // namespace galemetr

@@ -12,6 +12,7 @@
 namespace galemetr {
 
 struct GuiLimitReport;
+class GuiObjectHistory;
 
 // The mode flag of 386 enhanced mode in the word ReadWinFlags gives.
 inline constexpr std::uint32_t WF_ENHANCED = 0x20;
@@ -104,6 +105,9 @@ class SystemProbe {
   // For Gdi and User on a modern host: the limit the latest reading was taken against (the session's table or
   // the process nearest its quota), valid until the next reading; nothing when that row was not measured.
   virtual const GuiLimitReport* LimitThatBites(ResourceKind) { return nullptr; }
+  // On a modern host that counts GUI objects: each tracked process's and the session's recent counts and
+  // forecasts as of the latest GDI or USER reading; null elsewhere.
+  virtual const GuiObjectHistory* GuiObjectOutlooks() { return nullptr; }
 };
 
 }  // namespace galemetr

@@ -2,6 +2,7 @@
 // list, one pass serving both rows, at several numbers of processes.
 #include <benchmark/benchmark.h>
 
+#include "sampling/fake_probe.h"
 #include "sampling/gui_object_readings.h"
 #include "tests/described_gui_session.h"
 
@@ -10,7 +11,8 @@ namespace {
 
 void BM_GdiAndUserReadings(benchmark::State& state) {
   test::DescribedGuiSession session(static_cast<std::size_t>(state.range(0)));
-  GuiObjectReadings readings(session);
+  FakeProbe clock;
+  GuiObjectReadings readings(session, clock);
   for (auto _ : state) {
     benchmark::DoNotOptimize(readings.Read(GuiObjectKind::Gdi));
     benchmark::DoNotOptimize(readings.Read(GuiObjectKind::User));
