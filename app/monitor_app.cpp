@@ -2,6 +2,7 @@
 #include "app/monitor_app.h"
 
 #include "display/compose_main_window.h"
+#include "display/process_window.h"
 #include "framework/window.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
@@ -35,7 +36,10 @@ void TMonitorApp::InitInstance() {
 void TMonitorApp::InitMainWindow() { MainWindow = ComposeMainWindow(Name, probe_); }
 
 void TMonitorApp::IdleAction() {
-  if (cycle_) galemetr::IdleAction(*cycle_);
+  if (!cycle_) return;
+  const std::uint32_t sampledBefore = TheResourceState.LastSampleTick;
+  galemetr::IdleAction(*cycle_);
+  if (TheResourceState.LastSampleTick != sampledBefore) RefreshProcessWindow();
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }
@@ -54,6 +58,9 @@ void TMonitorApp::ExtendSystemMenu() {
   HMENU systemMenu = GetSystemMenu(MainWindow->HWindow, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
+  if (TheResourceState.IsModernHost != 0) {
+    InsertMenuW(systemMenu, CM_QUIT, MF_BYCOMMAND | MF_STRING, CM_PROCESSES, kProcessesMenuItem.Text);
+  }
 }
 
 }  // namespace galemetr

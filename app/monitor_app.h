@@ -25,6 +25,9 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
     {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
 
+// On a modern host only, before "Quit ".
+inline constexpr SystemMenuItem kProcessesMenuItem = {CM_PROCESSES, L"&Processes..."};
+
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
 inline constexpr DWORD kInitialRaiseAgeMs = 2000;
 

@@ -4,6 +4,8 @@
 //                                                Windows only (Wine keeps an icon to the process that made it)
 //   window_snapshot minimise <caption>           minimises the window
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
+//   window_snapshot tip <caption> <x> <y> <out.bmp>  moves the pointer to the client point, waits for a tooltip
+//                                                and writes the window and the tip together
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
 //                                                window by WM_CLOSE) and waits until it is gone
 // Waits up to 20 s for a visible window with the caption. Exit status 0, or 2 for bad arguments, 3 when no
@@ -43,17 +45,52 @@ bool IsDialog(HWND window) {
   return std::wcscmp(className, L"#32770") == 0;
 }
 
+int SnapRect(const RECT& frame, const wchar_t* file) {
+  Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return copied && canvas.WriteBmp(file) ? 0 : 4;
+}
+
 int SnapWindow(HWND window, const wchar_t* file) {
   // Let a repaint the window was just asked for reach the screen.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   Sleep(300);
   RECT frame{};
   GetWindowRect(window, &frame);
-  Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  return copied && canvas.WriteBmp(file) ? 0 : 4;
+  return SnapRect(frame, file);
+}
+
+HWND VisibleTooltip() {
+  for (HWND tip = FindWindowW(L"tooltips_class32", nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+    if (IsWindowVisible(tip)) return tip;
+  }
+  return nullptr;
+}
+
+// The pointer moves twice, as a hand does, so that the control sees it come and rest.
+int SnapTip(HWND window, const wchar_t* xText, const wchar_t* yText, const wchar_t* file) {
+  POINT point{static_cast<LONG>(std::wcstol(xText, nullptr, 10)), static_cast<LONG>(std::wcstol(yText, nullptr, 10))};
+  ClientToScreen(window, &point);
+  SetForegroundWindow(window);
+  SetCursorPos(point.x - 4, point.y);
+  Sleep(100);
+  SetCursorPos(point.x, point.y);
+  HWND tip = nullptr;
+  for (int i = 0; i < 250 && !tip; ++i) {
+    Sleep(20);
+    tip = VisibleTooltip();
+  }
+  if (!tip) return 4;
+  Sleep(300);
+  RECT frame{};
+  RECT tipFrame{};
+  GetWindowRect(window, &frame);
+  GetWindowRect(tip, &tipFrame);
+  UnionRect(&frame, &frame, &tipFrame);
+  return SnapRect(frame, file);
 }
 
 int SnapIcon(HWND window, const wchar_t* file) {
@@ -94,7 +131,7 @@ int Close(HWND window) {
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
     std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | command <caption> <id> |"
-               " minimise|close <caption>\n", stderr);
+               " tip <caption> <x> <y> <out.bmp> | minimise|close <caption>\n", stderr);
     return 2;
   }
   const std::wstring command = argv[1];
@@ -106,5 +143,6 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"window") return SnapWindow(window, argv[3]);
   if (command == L"icon") return SnapIcon(window, argv[3]);
   if (command == L"command") return PostCommand(window, argv[3]);
+  if (command == L"tip" && argc >= 6) return SnapTip(window, argv[3], argv[4], argv[5]);
   return 2;
 }

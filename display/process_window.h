@@ -1,0 +1,57 @@
+// TProcessWindow, the "GUI Objects by Process" window of a modern host: the session and the processes with
+// their GDI and USER objects, share of the quota, growth and time to the quota, refreshed at every sample.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "display/process_list.h"
+#include "framework/window.h"
+#include "resources/resource_ids.h"
+#include "sampling/system_probe.h"
+
+namespace galemetr {
+
+class TProcessWindow : public TWindow {
+ public:
+  // A top-level window owned by the parent, shown as soon as it is made, with a caption, system menu and
+  // minimise box. Sets the program-wide ProcessWindow to it.
+  TProcessWindow(TWindow* parent, SystemProbe& probe);
+  ~TProcessWindow() override;
+
+  void GetWindowClass(WNDCLASSW& windowClass) override;
+  void Paint(HDC dc, PAINTSTRUCT& paintInfo) override;
+
+  // Rebuilds the rows from the probe's latest counts; repaints the table only when a text changed.
+  void Refresh();
+
+ protected:
+  void SetupWindow() override;
+  bool Respond(TMessage& message) override;
+
+ private:
+  void CmProcessesOk(TMessage& message);
+
+  SystemProbe& probe_;
+  std::vector<TrackedProcess> order_;
+  ProcessListText list_;
+
+  static constexpr TResponse<TProcessWindow> Responses[] = {
+      {OnCommand(CM_PROCESSES_OK), &TProcessWindow::CmProcessesOk},
+  };
+};
+
+// The open window, null while none is open: one at a time.
+extern TProcessWindow* ProcessWindow;
+
+// Shows the window, or brings the open one to the front.
+void ShowProcessWindow(TWindow* owner, SystemProbe& probe);
+
+// At every sample: the open window's rows follow the counts.
+void RefreshProcessWindow();
+
+// The table as a paint draws it, in DisplayFont on BackgroundColour, for a client `width` wide.
+void DrawProcessTable(HDC dc, const ProcessListText& list);
+
+}  // namespace galemetr
