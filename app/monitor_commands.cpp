@@ -11,8 +11,8 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "resources/resource_ids.h"
+#include "options/options_dialog_win.h"
 #include "sampling/sampling_cycle.h"
-#include "settings/options_dialog_win.h"
 
 namespace galemetr {
 

@@ -1,4 +1,5 @@
-// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+// The tooltips of the main window's rows on a modern host: free memory and the alarm's unit, and for GDI and USER
+// the limit that bites and its count.
 #include "display/row_tooltips_win.h"
 
 #include <commctrl.h>
@@ -6,12 +7,14 @@
 #include <cstddef>
 #include <cstring>
 
+#include "display/memory_readout.h"
 #include "display/monitor_window.h"
 #include "framework/application.h"
 #include "sampling/gui_object_history.h"
 #include "sampling/gui_object_limit.h"
 #include "sampling/resource_state.h"
 #include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
 
 namespace galemetr {
 
@@ -20,7 +23,7 @@ namespace {
 // A row reaches from its top to the next row's, across the whole face.
 constexpr int kRowPitch = 49;
 constexpr int kFaceWidth = 348;
-constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Gdi, ResourceKind::User};
+constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
 constexpr std::size_t kTipTextSize = 320;
 // Wide enough for the longest line; a second line names the one that is full sooner.
 constexpr int kTipWidth = 640;
@@ -62,15 +65,19 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 
-// Empty, so that no tip shows, while the row has no reading to describe.
+// Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
 void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   text[0] = L'\0';
-  const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
-  if (!report) return;
   char utf8[kTipTextSize];
-  const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
-  DescribeGuiLimit(*report, objects, utf8);
-  AddSoonerLine(objects, *report, utf8, sizeof utf8);
+  if (kind == ResourceKind::Memory) {
+    DescribeMemoryRow(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, utf8);
+  } else {
+    const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
+    if (!report) return;
+    const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
+    DescribeGuiLimit(*report, objects, utf8);
+    AddSoonerLine(objects, *report, utf8, sizeof utf8);
+  }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
 }
 

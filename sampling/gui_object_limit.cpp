@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/grouped_digits.h"
+
 namespace galemetr {
 
 namespace {
