@@ -219,6 +219,7 @@ struct GuiCase {
   int sessionCalls;
   int passes;
   int quotaReads;
+  // Each process holding objects is named once, when it is first tracked.
   std::vector<std::uint32_t> namesRead;
 };
 
@@ -265,7 +266,7 @@ INSTANTIATE_TEST_SUITE_P(
                 Session(GuiCountStatus::Counted, {60000, 1200}, {kIdle}),
                 {HeapSpaces{5536, 0}, "Session: 60,000 of 65,536 GDI objects"},
                 {HeapSpaces{64336, 0}, "Session: 1,200 of 65,536 USER objects"},
-                3, 3, 1, {}},
+                3, 3, 1, {88}},
         GuiCase{"ProcessTighterEveryProcessNamedOnce",
                 Session(GuiCountStatus::Counted, {12000, 800}, {kIdle, kExplorer, {1240, "hidden.exe", 9900, 9900,
                                                                                     false}}),
