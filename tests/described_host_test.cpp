@@ -3,6 +3,8 @@
 // count, and the alarm that stands while a process will reach its quota within 15 minutes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "sampling/fake_probe.h"
@@ -42,6 +44,15 @@ std::string Leak(std::uint32_t first, int steps) {
       "[timeline]\nfree=8G gdi=12000 user=9000 shell=900/400 leaky=" + std::to_string(first) + "/30\n";
   for (int step = 1; step < steps; ++step) text += "leaky=" + std::to_string(first + step) + "/30\n";
   return text;
+}
+
+FakeMachine Shipped(const char* name) {
+  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
+  ScenarioResult result = LoadScenarioFile(std::filesystem::path(source ? source : ".") / "scenarios" / name);
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  FakeMachine machine = result.machine.value_or(FakeMachine{});
+  machine.clock = FakeClock::Fixed;
+  return machine;
 }
 
 struct Cycle {
@@ -128,6 +139,41 @@ TEST(DescribedHost, TheAlarmStandsWhileAProcessWillReachItsQuotaWithinFifteenMin
   EXPECT_TRUE(sawOnePast);
   EXPECT_LT(c.state.GdiPercent, 100);
   EXPECT_GT(c.view.beeps, 0);
+}
+
+// The shipped leak at the default interval and thresholds: within the first minute leaky.exe has its forecast
+// and the alarm stands, while its share is still under 80 %; the steady machine never alarms.
+TEST(DescribedHost, TheShippedLeakAlarmsWithinAMinuteUnderItsThresholdAndTheSteadyHostNever) {
+  struct Case {
+    const char* scenario;
+    int samples;
+    bool alarm;
+  };
+  for (const Case& c : {Case{"host-gdi-leak.scn", 30, true}, Case{"host-steady.scn", 45, false}}) {
+    SCOPED_TRACE(c.scenario);
+    Cycle cycle(Shipped(c.scenario));
+    cycle.settings.GdiHeapAlarm = 80;
+    cycle.settings.UserHeapAlarm = 80;
+    cycle.settings.GlobalMemoryAlarm = 300;
+    int firstAlarm = -1;
+    for (int sample = 0; sample < c.samples; ++sample) {
+      cycle.SampleAt(10000 + 2000 * sample);
+      if (cycle.state.AlarmActive != 0 && firstAlarm < 0) firstAlarm = sample;
+      EXPECT_LT(cycle.state.GdiPercent, 80);
+    }
+    const std::optional<OutlookOwner> soonest = cycle.probe.GuiObjectOutlooks()->Soonest(GuiObjectKind::Gdi);
+    if (!c.alarm) {
+      EXPECT_EQ(firstAlarm, -1);
+      EXPECT_FALSE(soonest.has_value());
+      continue;
+    }
+    EXPECT_GE(firstAlarm, 7);
+    EXPECT_LE(firstAlarm, 8);
+    ASSERT_TRUE(soonest.has_value());
+    ASSERT_FALSE(soonest->IsSession());
+    EXPECT_STREQ(soonest->Process->ImageName.data(), "leaky.exe");
+    EXPECT_NEAR(*soonest->Outlook->GrowthPerHour, 21600, 0.5);
+  }
 }
 
 }  // namespace
