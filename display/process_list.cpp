@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sampling/grouped_digits.h"
+
 namespace galemetr {
 
 namespace {
@@ -34,7 +36,7 @@ void WriteForecast(const GuiObjectOutlook& outlook, ProcessRowText& row) {
   }
   row.columns[kGrowth][0] = '+';
   const double rounded = std::min(std::round(*outlook.GrowthPerHour), 4e9);
-  WriteGroupedNumber(static_cast<std::uint32_t>(rounded), std::span(row.columns[kGrowth]).subspan(1));
+  WriteGrouped(static_cast<std::uint32_t>(rounded), row.columns[kGrowth].data() + 1, row.columns[kGrowth].size() - 1);
   DescribeTimeToFull(outlook.SecondsToFull.value_or(0), row.columns[kFull]);
   row.fullSoon = IsFullSoon(outlook);
 }
@@ -44,8 +46,8 @@ void WriteRow(const char* image, std::uint32_t id, const GuiObjectOutlook& gdi, 
   row = {};
   Copy(row.columns[kImage], image);
   if (id != 0) std::snprintf(row.columns[kId].data(), row.columns[kId].size(), "%u", static_cast<unsigned>(id));
-  WriteGroupedNumber(gdi.Objects, row.columns[kGdi]);
-  WriteGroupedNumber(user.Objects, row.columns[kUser]);
+  WriteGrouped(gdi.Objects, row.columns[kGdi].data(), row.columns[kGdi].size());
+  WriteGrouped(user.Objects, row.columns[kUser].data(), row.columns[kUser].size());
   const GuiObjectOutlook& outlook = leading == GuiObjectKind::Gdi ? gdi : user;
   WriteShare(outlook, leading, row.columns[kShare]);
   WriteForecast(outlook, row);

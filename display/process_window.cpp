@@ -135,11 +135,6 @@ TProcessWindow::~TProcessWindow() {
   if (ProcessWindow == this) ProcessWindow = nullptr;
 }
 
-void TProcessWindow::GetWindowClass(WNDCLASSW& windowClass) {
-  TWindow::GetWindowClass(windowClass);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-}
-
 void TProcessWindow::Paint(HDC dc, PAINTSTRUCT&) {
   ScopedPaintTarget target(HWindow, dc);
   DrawProcessTable(target.get(), list_);

@@ -16,11 +16,11 @@ namespace galemetr {
 class TProcessWindow : public TWindow {
  public:
   // A top-level window owned by the parent, shown as soon as it is made, with a caption, system menu and
-  // minimise box. Sets the program-wide ProcessWindow to it.
+  // minimise box, of the class every window of the program shares (light grey). Sets the program-wide
+  // ProcessWindow to it.
   TProcessWindow(TWindow* parent, SystemProbe& probe);
   ~TProcessWindow() override;
 
-  void GetWindowClass(WNDCLASSW& windowClass) override;
   void Paint(HDC dc, PAINTSTRUCT& paintInfo) override;
 
   // Rebuilds the rows from the probe's latest counts; repaints the table only when a text changed.
@@ -51,7 +51,7 @@ void ShowProcessWindow(TWindow* owner, SystemProbe& probe);
 // At every sample: the open window's rows follow the counts.
 void RefreshProcessWindow();
 
-// The table as a paint draws it, in DisplayFont on BackgroundColour, for a client `width` wide.
+// The table as a paint draws it, in DisplayFont on BackgroundColour.
 void DrawProcessTable(HDC dc, const ProcessListText& list);
 
 }  // namespace galemetr

@@ -7,19 +7,13 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/grouped_digits.h"
+
 namespace galemetr {
 
 namespace {
 
 constexpr double kMillisecondsPerHour = 3600.0 * 1000.0;
-
-int WriteGrouped(std::uint32_t value, char* out, std::size_t room) {
-  if (value < 1000) return std::snprintf(out, room, "%u", static_cast<unsigned>(value));
-  const int head = WriteGrouped(value / 1000, out, room);
-  if (head < 0 || static_cast<std::size_t>(head) >= room) return head;
-  const int tail = std::snprintf(out + head, room - head, ",%03u", static_cast<unsigned>(value % 1000));
-  return tail < 0 ? tail : head + tail;
-}
 
 std::uint32_t RoundedGrowth(double growthPerHour) {
   return static_cast<std::uint32_t>(
@@ -87,14 +81,14 @@ void DescribeOutlook(const char* who, const GuiObjectOutlook& outlook, GuiObject
   if (text.empty()) return;
   char objects[16];
   char limit[16];
-  WriteGroupedNumber(outlook.Objects, objects);
-  WriteGroupedNumber(outlook.Limit, limit);
+  WriteGrouped(outlook.Objects, objects, sizeof objects);
+  WriteGrouped(outlook.Limit, limit, sizeof limit);
   const int length = std::snprintf(text.data(), text.size(), "%s: %s of %s %s objects", who, objects, limit,
                                    GuiObjectKindName(kind));
   if (!outlook.GrowthPerHour || length < 0 || static_cast<std::size_t>(length) >= text.size()) return;
   char growth[16];
   char when[24];
-  WriteGroupedNumber(RoundedGrowth(*outlook.GrowthPerHour), growth);
+  WriteGrouped(RoundedGrowth(*outlook.GrowthPerHour), growth, sizeof growth);
   DescribeTimeToFull(outlook.SecondsToFull.value_or(0), when);
   const char* full = outlook.SecondsToFull.value_or(0) == 0 ? "full " : "full in ";
   std::snprintf(text.data() + length, text.size() - length, ", +%s an hour, %s%s", growth, full, when);
@@ -115,12 +109,6 @@ void DescribeFullSoon(const char* who, bool isSession, const GuiObjectOutlook& o
     std::snprintf(text.data(), text.size(), "%s will reach its %s quota %s%s", who, GuiObjectKindName(kind), in,
                   when);
   }
-}
-
-void WriteGroupedNumber(std::uint32_t value, std::span<char> text) {
-  if (text.empty()) return;
-  text[0] = '\0';
-  WriteGrouped(value, text.data(), text.size());
 }
 
 const char* GuiObjectKindName(GuiObjectKind kind) { return kind == GuiObjectKind::Gdi ? "GDI" : "USER"; }

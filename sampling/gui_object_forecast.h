@@ -56,9 +56,6 @@ void DescribeOutlook(const char* who, const GuiObjectOutlook& outlook, GuiObject
 void DescribeFullSoon(const char* who, bool isSession, const GuiObjectOutlook& outlook, GuiObjectKind kind,
                       std::span<char> text);
 
-// Digits in groups of three: 65536 as "65,536". Ended with 0, cut to fit.
-void WriteGroupedNumber(std::uint32_t value, std::span<char> text);
-
 const char* GuiObjectKindName(GuiObjectKind kind);
 
 }  // namespace galemetr

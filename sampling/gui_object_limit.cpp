@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "sampling/grouped_digits.h"
 
 namespace galemetr {
 

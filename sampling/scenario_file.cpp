@@ -188,6 +188,8 @@ class ScenarioParser {
   bool StepBlockSize(std::string_view name, std::string_view value, FakeStep& step);
   bool Finish();
   bool HostSetting(const std::string& name, std::string_view value);
+  static bool IsClockKey(const std::string& name) { return name == "tick count" || name == "clock"; }
+  bool ClockSetting(const std::string& name, std::string_view value);
   bool ProcessSetting(const std::string& name, std::string_view value);
   bool FinishHost();
   bool FinishProcess();
@@ -436,14 +438,7 @@ bool ScenarioParser::MachineSetting(const Words& key, const std::string& name, s
     return true;
   }
   if (name == "next block fails") return NumberList(name, value, machine_.failingNextCalls);
-  if (name == "tick count") return NumberInto(name, value, machine_.tickCount);
-  if (name == "clock") {
-    if (SameWord(value, "fixed") || SameWord(value, "running")) {
-      machine_.clock = SameWord(value, "fixed") ? FakeClock::Fixed : FakeClock::Running;
-      return true;
-    }
-    return Fail("clock is fixed or running, not " + Shown(value));
-  }
+  if (IsClockKey(name)) return ClockSetting(name, value);
   return Fail("unknown key " + Shown(name) + " in [machine]");
 }
 
@@ -653,6 +648,16 @@ bool ScenarioParser::Finish() {
   return true;
 }
 
+// Both kinds of machine have a clock.
+bool ScenarioParser::ClockSetting(const std::string& name, std::string_view value) {
+  if (name == "tick count") return NumberInto(name, value, machine_.tickCount);
+  if (SameWord(value, "fixed") || SameWord(value, "running")) {
+    machine_.clock = SameWord(value, "fixed") ? FakeClock::Fixed : FakeClock::Running;
+    return true;
+  }
+  return Fail("clock is fixed or running, not " + Shown(value));
+}
+
 bool ScenarioParser::HostSetting(const std::string& name, std::string_view value) {
   if (name == "physical memory") {
     hostValues_.hasPhysical = Size(name, value, hostValues_.physicalBytes);
@@ -677,14 +682,7 @@ bool ScenarioParser::HostSetting(const std::string& name, std::string_view value
     }
     return Fail("gui objects is counted or not counted, not " + Shown(value));
   }
-  if (name == "tick count") return NumberInto(name, value, machine_.tickCount);
-  if (name == "clock") {
-    if (SameWord(value, "fixed") || SameWord(value, "running")) {
-      machine_.clock = SameWord(value, "fixed") ? FakeClock::Fixed : FakeClock::Running;
-      return true;
-    }
-    return Fail("clock is fixed or running, not " + Shown(value));
-  }
+  if (IsClockKey(name)) return ClockSetting(name, value);
   return Fail("unknown key " + Shown(name) + " in [host]");
 }
 
