@@ -105,6 +105,17 @@ TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
   EXPECT_EQ(c.state.AlarmActive, 0);
 }
 
+// 8 GB free is 8,192 MB: the host's alarm in MB stands at a threshold of 8,193 and not at 8,192.
+TEST(DescribedHost, TheMemoryAlarmIsInMB) {
+  for (const auto& [threshold, stands] : {std::pair{8193, 1}, std::pair{8192, 0}}) {
+    SCOPED_TRACE(threshold);
+    Cycle c(Parsed(Leak(5000, 2)));
+    c.settings.GlobalMemoryAlarm = static_cast<std::int16_t>(threshold);
+    c.SampleAt(10000);
+    EXPECT_EQ(c.state.AlarmActive, stands);
+  }
+}
+
 TEST(DescribedHost, APlatformThatCannotCountMeasuresNeitherRow) {
   Cycle c(Parsed("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
                  "id = 8\n[timeline]\nfree=2G gdi=100 user=100 a=10/10\n"));
