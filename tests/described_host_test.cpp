@@ -12,6 +12,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
+#include "tests/allocation_counter.h"
 
 namespace galemetr {
 namespace {
@@ -114,6 +115,15 @@ TEST(DescribedHost, TheMemoryAlarmIsInMB) {
     c.SampleAt(10000);
     EXPECT_EQ(c.state.AlarmActive, stands);
   }
+}
+
+TEST(DescribedHost, ASampleAllocatesNothingOnceTheProcessesAreSteady) {
+  Cycle c(Parsed(Leak(5000, 40)));
+  for (int sample = 0; sample < 3; ++sample) c.SampleAt(10000 + 2000 * sample);
+  const std::uint64_t before = test::AllocationCount();
+  for (int sample = 3; sample < 30; ++sample) c.SampleAt(10000 + 2000 * sample);
+  EXPECT_EQ(test::AllocationCount(), before);
+  EXPECT_TRUE(c.probe.GuiObjectOutlooks()->Soonest(GuiObjectKind::Gdi).has_value());
 }
 
 TEST(DescribedHost, APlatformThatCannotCountMeasuresNeitherRow) {

@@ -461,10 +461,14 @@ TEST(ScenarioHostTest, DescribesTheMemoryStatusTheQuotasAndTheProcessesOverTheTi
 
 TEST(ScenarioHostTest, APlatformThatCannotCountAndASessionNeverCounted) {
   using namespace described_host;
-  const ScenarioResult result =
-      ParseScenario(kHost + "gui objects = not counted\n" + kLeaky + "[timeline]\nfree=1G leaky=1/1\n", "wine.scn");
+  // The largest quota and counts the format takes: the session's 65,536.
+  const ScenarioResult result = ParseScenario(
+      kHost + "gui objects = not counted\nuser quota = 65536\n" + kLeaky + "[timeline]\nfree=1G leaky=65536/1\n",
+      "wine.scn");
   ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
   EXPECT_FALSE(result.machine->host->countsGuiObjects);
+  EXPECT_EQ(result.machine->host->quotas.User, 65536u);
+  EXPECT_EQ(result.machine->timeline[0].processCounts[0].objects->Gdi, 65536u);
   EXPECT_FALSE(result.machine->timeline[0].sessionObjects.has_value());
   EXPECT_EQ(result.machine->swapFilePages, 524288u);
 }
