@@ -538,5 +538,30 @@ TEST(ScenarioHostTest, RefusalsNameTheFileTheLineAndTheProblem) {
   }
 }
 
+// The examples of docs/scenario-format.md (the indented blocks under its "Example" headings) are files the
+// program takes.
+TEST(ScenarioFormatDocument, ItsExamplesAreAccepted) {
+  const std::string document = ReadText(ScenarioFolder().parent_path() / "docs" / "scenario-format.md");
+  ASSERT_FALSE(document.empty());
+  int examples = 0;
+  for (std::size_t heading = document.find("Example\n"); heading != std::string::npos;
+       heading = document.find("Example\n", heading + 1)) {
+    std::string example;
+    std::size_t line = document.find('\n', heading) + 1;
+    while (line < document.size()) {
+      const std::size_t end = std::min(document.find('\n', line), document.size());
+      const std::string_view text(document.data() + line, end - line);
+      if (!text.empty() && !text.starts_with("    ")) break;
+      if (!text.empty()) example += std::string(text.substr(4)) + "\n";
+      line = end + 1;
+    }
+    SCOPED_TRACE(example);
+    const ScenarioResult result = ParseScenario(example, "example.scn");
+    EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2);
+}
+
 }  // namespace
 }  // namespace galemetr
