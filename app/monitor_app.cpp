@@ -28,7 +28,7 @@ void TMonitorApp::InitInstance() {
                                  TheGlobalEntry, OpenHistoryWindow});
     ShowMainWindow();
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
-    ExtendSystemMenu();
+    ExtendSystemMenu(MainWindow->HWindow);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -54,13 +54,13 @@ void TMonitorApp::ApplyFloatOnTop() {
                SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void TMonitorApp::ExtendSystemMenu() {
-  HMENU systemMenu = GetSystemMenu(MainWindow->HWindow, FALSE);
+void ExtendSystemMenu(HWND window) {
+  HMENU systemMenu = GetSystemMenu(window, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
-  if (TheResourceState.IsModernHost != 0) {
-    InsertMenuW(systemMenu, CM_QUIT, MF_BYCOMMAND | MF_STRING, CM_PROCESSES, kProcessesMenuItem.Text);
-  }
+  if (TheResourceState.IsModernHost == 0) return;
+  InsertMenuW(systemMenu, CM_QUIT, MF_BYCOMMAND | MF_STRING, CM_PROCESSES, kProcessesMenuItem.Text);
+  AddTrayIconItem(window);
 }
 
 }  // namespace galemetr

@@ -28,6 +28,12 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
 // On a modern host only, before "Quit ".
 inline constexpr SystemMenuItem kProcessesMenuItem = {CM_PROCESSES, L"&Processes..."};
 
+// Appends a separator and the five items to the window's system menu and, on the machine the program runs on,
+// "&Processes..." before "Quit " and a separator and "&Tray Icon", checked as the setting is (AddTrayIconItem,
+// app/notification_area.cpp).
+void ExtendSystemMenu(HWND window);
+void AddTrayIconItem(HWND window);
+
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
 inline constexpr DWORD kInitialRaiseAgeMs = 2000;
 
@@ -50,7 +56,6 @@ class TMonitorApp : public TApplication {
  private:
   void ShowMainWindow();
   void ApplyFloatOnTop();
-  void ExtendSystemMenu();
 
   SystemProbe& probe_;
   // Made once the main window exists; the loop runs only then.

@@ -192,6 +192,7 @@ void TakeSample(const SamplingCycle& cycle) {
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
+  cycle.View.SampleTaken();
 }
 
 void RaiseIfFloating(const SamplingCycle& cycle) {
