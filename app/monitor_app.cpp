@@ -2,7 +2,6 @@
 #include "app/monitor_app.h"
 
 #include "display/compose_main_window.h"
-#include "display/process_window.h"
 #include "framework/window.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
@@ -36,10 +35,7 @@ void TMonitorApp::InitInstance() {
 void TMonitorApp::InitMainWindow() { MainWindow = ComposeMainWindow(Name, probe_); }
 
 void TMonitorApp::IdleAction() {
-  if (!cycle_) return;
-  const std::uint32_t sampledBefore = TheResourceState.LastSampleTick;
-  galemetr::IdleAction(*cycle_);
-  if (TheResourceState.LastSampleTick != sampledBefore) RefreshProcessWindow();
+  if (cycle_) galemetr::IdleAction(*cycle_);
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }

@@ -192,7 +192,7 @@ void TakeSample(const SamplingCycle& cycle) {
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
-  cycle.View.SampleTaken();
+  cycle.View.SampleTaken(cycle.Probe);
 }
 
 void RaiseIfFloating(const SamplingCycle& cycle) {
