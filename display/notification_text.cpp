@@ -130,8 +130,10 @@ void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind,
   const GuiObjectHistory* outlooks = probe && guiObjects ? probe->GuiObjectOutlooks() : nullptr;
   if (outlooks && AnyFullSoon(*outlooks, objects)) {
     const OutlookOwner soonest = *outlooks->Soonest(objects);
-    DescribeFullSoon(soonest.IsSession() ? "" : soonest.Process->ImageName.data(), soonest.IsSession(),
-                     *soonest.Outlook, objects, words);
+    char unnamed[24];
+    const char* who = soonest.IsSession() ? "" : ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId,
+                                                             unnamed);
+    DescribeFullSoon(who, soonest.IsSession(), *soonest.Outlook, objects, words);
     AppendUtf8(text, words);
     return;
   }

@@ -73,12 +73,7 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   for (std::size_t index = 0; index < list.shown; ++index) {
     const TrackedProcess& process = order[index];
     char unnamed[24];
-    const char* image = process.ImageName.data();
-    if (*image == '\0') {
-      std::snprintf(unnamed, sizeof unnamed, "Process %u", static_cast<unsigned>(process.ProcessId));
-      image = unnamed;
-    }
-    WriteRow(image, process.ProcessId, process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
+    WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId, process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
              LeadingKind(process), list.rows[index]);
   }
 }

@@ -61,7 +61,9 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   const std::size_t used = std::strlen(text);
   if (used + 2 >= room) return;
   text[used] = '\n';
-  const char* who = soonest->IsSession() ? "Session" : soonest->Process->ImageName.data();
+  char unnamed[24];
+  const char* who =
+      soonest->IsSession() ? "Session" : ProcessName(soonest->Process->ImageName, soonest->Process->ProcessId, unnamed);
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 

@@ -87,15 +87,17 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
   return reading;
 }
 
+const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,
+                        std::span<char> room) {
+  if (imageName[0] != '\0' || room.empty()) return imageName.data();
+  std::snprintf(room.data(), room.size(), "Process %u", static_cast<unsigned>(processId));
+  return room.data();
+}
+
 void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text) {
   if (text.empty()) return;
-  const char* who = report.IsSession ? "Session" : report.ImageName.data();
-  // An unnamed process (its name could not be read) still says which it is.
   char unnamed[24];
-  if (!report.IsSession && report.ImageName[0] == '\0') {
-    std::snprintf(unnamed, sizeof unnamed, "Process %u", static_cast<unsigned>(report.ProcessId));
-    who = unnamed;
-  }
+  const char* who = report.IsSession ? "Session" : ProcessName(report.ImageName, report.ProcessId, unnamed);
   DescribeOutlook(who, report, kind, text);
 }
 

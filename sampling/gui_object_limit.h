@@ -68,6 +68,11 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
                                                std::span<const ProcessGuiObjects> processes,
                                                std::uint32_t registryQuota);
 
+// The image name, or "Process 1234" where it could not be read (written into `room`), so that an unnamed
+// process still says which it is.
+const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,
+                        std::span<char> room);
+
 // "explorer.exe: 1,234 of 10,000 GDI objects" or "Session: 12,345 of 65,536 USER objects", with the forecast
 // when there is one (DescribeOutlook), cut to fit `text` and always ended with 0.
 void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text);
