@@ -73,7 +73,8 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   for (std::size_t index = 0; index < list.shown; ++index) {
     const TrackedProcess& process = order[index];
     char unnamed[24];
-    WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId, process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
+    WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId,
+             process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
              LeadingKind(process), list.rows[index]);
   }
 }
