@@ -55,7 +55,8 @@ void WriteRow(const char* image, std::uint32_t id, const GuiObjectOutlook& gdi, 
 
 }  // namespace
 
-void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list) {
+void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
+                      std::size_t first) {
   list = {};
   const GuiObjectOutlook* gdi = history.Session(GuiObjectKind::Gdi);
   const GuiObjectOutlook* user = history.Session(GuiObjectKind::User);
@@ -66,12 +67,14 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   }
   const std::span<const TrackedProcess> processes = history.Processes();
   order.assign(processes.begin(), processes.end());
-  list.shown = std::min(order.size(), kProcessListRows);
-  list.more = order.size() - list.shown;
-  std::partial_sort(order.begin(), order.begin() + static_cast<std::ptrdiff_t>(list.shown), order.end(),
-                    ComesFirstInProcessList);
+  list.total = order.size();
+  list.shown = std::min(list.total, kProcessListRows);
+  list.first = std::min(first, list.total - list.shown);
+  list.more = list.total - list.first - list.shown;
+  const auto end = order.begin() + static_cast<std::ptrdiff_t>(list.first + list.shown);
+  std::partial_sort(order.begin(), end, order.end(), ComesFirstInProcessList);
   for (std::size_t index = 0; index < list.shown; ++index) {
-    const TrackedProcess& process = order[index];
+    const TrackedProcess& process = order[list.first + index];
     char unnamed[24];
     WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId,
              process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),

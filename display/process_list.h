@@ -26,13 +26,17 @@ struct ProcessRowText {
 struct ProcessListText {
   ProcessRowText session;  // all columns empty when the session is not measured
   std::array<ProcessRowText, kProcessListRows> rows{};
+  std::size_t first = 0;  // the place in the whole order of the first row shown
   std::size_t shown = 0;  // rows in use
-  std::size_t more = 0;   // tracked processes beyond them
+  std::size_t total = 0;  // tracked processes
+  std::size_t more = 0;   // tracked processes below the rows shown
   friend bool operator==(const ProcessListText&, const ProcessListText&) = default;
 };
 
-// Fills `list` from the history. `order` is the caller's room for the sort, reserved for kMaxTrackedProcesses
-// so that a refresh allocates nothing.
-void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list);
+// Fills `list` from the history, its rows from place `first` of the order on (held so that the rows stay full
+// when the list has shrunk). `order` is the caller's room for the sort, reserved for kMaxTrackedProcesses so
+// that a refresh allocates nothing.
+void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
+                      std::size_t first = 0);
 
 }  // namespace galemetr

@@ -2,7 +2,10 @@
 // drawing of its table.
 #include "display/process_window.h"
 
+#include <algorithm>
 #include <cstdio>
+
+#include <windowsx.h>
 
 #include "display/client_sizing.h"
 #include "display/main_window_state.h"
@@ -124,7 +127,8 @@ TProcessWindow::TProcessWindow(TWindow* parent, SystemProbe& probe)
   Attr.Y = 140;
   Attr.W = kClientWidth;
   Attr.H = kClientHeight;
-  Attr.Style = WS_VISIBLE | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX;
+  // The scroll bar is always there, beside the client, so that the table's width never changes.
+  Attr.Style = WS_VISIBLE | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL;
   Attr.ExStyle = 0;
   // Room for every process the history can track, taken once, so that a refresh allocates nothing.
   order_.reserve(kMaxTrackedProcesses);
@@ -143,18 +147,20 @@ void TProcessWindow::Paint(HDC dc, PAINTSTRUCT&) {
 void TProcessWindow::Refresh() {
   const GuiObjectHistory* history = probe_.GuiObjectOutlooks();
   ProcessListText fresh;
-  if (history) BuildProcessList(*history, order_, fresh);
+  if (history) BuildProcessList(*history, order_, fresh, wantedFirst_);
   if (fresh == list_) return;
   list_ = fresh;
   if (!HWindow) return;
+  UpdateScrollBar();
   const RECT table{7, kSessionTop - 3, kClientWidth - 7, kTableBottom};
   InvalidateRect(HWindow, &table, TRUE);
 }
 
 void TProcessWindow::SetupWindow() {
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kClientWidth, kClientHeight);
+  SizeWindowForClient(HWindow, kClientWidth + GetSystemMetrics(SM_CXVSCROLL), kClientHeight);
   Refresh();
+  UpdateScrollBar();
   auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2, kButtonTop,
                              kButtonWidth, kButtonHeight, true);
   if (Application && Application->MakeWindow(button)) SetFocus(button->HWindow);
@@ -168,6 +174,47 @@ bool TProcessWindow::Respond(TMessage& message) {
 
 // The framework's close path destroys the window and deletes this object.
 void TProcessWindow::CmProcessesOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
+
+// A line is a row, a page the rows shown.
+void TProcessWindow::WMVScroll(TMessage& message) {
+  const auto first = static_cast<std::ptrdiff_t>(list_.first);
+  constexpr auto kPage = static_cast<std::ptrdiff_t>(kProcessListRows);
+  switch (LOWORD(message.WParam)) {
+    case SB_LINEUP: return ScrollTo(first - 1);
+    case SB_LINEDOWN: return ScrollTo(first + 1);
+    case SB_PAGEUP: return ScrollTo(first - kPage);
+    case SB_PAGEDOWN: return ScrollTo(first + kPage);
+    case SB_TOP: return ScrollTo(0);
+    case SB_BOTTOM: return ScrollTo(static_cast<std::ptrdiff_t>(list_.total));
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      GetScrollInfo(HWindow, SB_VERT, &info);
+      return ScrollTo(info.nTrackPos);
+    }
+    default: return;
+  }
+}
+
+// Three rows a notch of the wheel.
+void TProcessWindow::WMMouseWheel(TMessage& message) {
+  const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA;
+  ScrollTo(static_cast<std::ptrdiff_t>(list_.first) - 3 * notches);
+}
+
+void TProcessWindow::ScrollTo(std::ptrdiff_t first) {
+  wantedFirst_ = static_cast<std::size_t>(std::max<std::ptrdiff_t>(first, 0));
+  Refresh();
+  // Held at the end of the list, the wish follows what is shown, so that one step up moves at once.
+  wantedFirst_ = list_.first;
+}
+
+void TProcessWindow::UpdateScrollBar() {
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+                  static_cast<int>(list_.total == 0 ? 0 : list_.total - 1), static_cast<UINT>(kProcessListRows),
+                  static_cast<int>(list_.first), 0};
+  SetScrollInfo(HWindow, SB_VERT, &info, TRUE);
+}
 
 void ShowProcessWindow(TWindow* owner, SystemProbe& probe) {
   if (ProcessWindow && ProcessWindow->HWindow) {

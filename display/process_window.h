@@ -25,6 +25,8 @@ class TProcessWindow : public TWindow {
 
   // Rebuilds the rows from the probe's latest counts; repaints the table only when a text changed.
   void Refresh();
+  // The place in the order of the first row shown, as the scroll bar has put it.
+  std::size_t FirstRow() const { return list_.first; }
 
  protected:
   void SetupWindow() override;
@@ -32,13 +34,21 @@ class TProcessWindow : public TWindow {
 
  private:
   void CmProcessesOk(TMessage& message);
+  void WMVScroll(TMessage& message);
+  void WMMouseWheel(TMessage& message);
+  void ScrollTo(std::ptrdiff_t first);
+  void UpdateScrollBar();
 
   SystemProbe& probe_;
   std::vector<TrackedProcess> order_;
   ProcessListText list_;
+  // Where the scroll bar asks the rows to start; the list holds it within the processes there are.
+  std::size_t wantedFirst_ = 0;
 
   static constexpr TResponse<TProcessWindow> Responses[] = {
       {OnCommand(CM_PROCESSES_OK), &TProcessWindow::CmProcessesOk},
+      {OnMessage(WM_VSCROLL), &TProcessWindow::WMVScroll},
+      {OnMessage(WM_MOUSEWHEEL), &TProcessWindow::WMMouseWheel},
   };
 };
 

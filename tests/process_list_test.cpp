@@ -82,6 +82,19 @@ TEST(ProcessList, ShowsFifteenRowsCountsTheRestAndAllocatesNothingOnceReserved) 
   EXPECT_STREQ(list.rows[0].columns[1].data(), "1200");  // the most GDI objects first
   EXPECT_STREQ(list.rows[14].columns[1].data(), "1144");
   EXPECT_STREQ(list.session.columns[0].data(), "");
+
+  // Scrolled: the rows from the 286th of the order on, the last place that keeps fifteen rows; none below.
+  for (const std::size_t first : {285u, 286u, 1000u}) {
+    SCOPED_TRACE(first);
+    BuildProcessList(history, order, list, first);
+    EXPECT_EQ(list.first, 285u);
+    EXPECT_EQ(list.shown, 15u);
+    EXPECT_EQ(list.more, 0u);
+    EXPECT_STREQ(list.rows[0].columns[1].data(), "60");
+    EXPECT_STREQ(list.rows[14].columns[1].data(), "4");
+  }
+  BuildProcessList(history, order, list, 284);
+  EXPECT_EQ(list.more, 1u);
 }
 
 }  // namespace

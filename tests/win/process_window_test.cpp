@@ -3,12 +3,15 @@
 // never on a described Windows 3.x machine.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "display/compose_main_window.h"
 #include "display/monitor_window.h"
 #include "display/process_window.h"
 #include "framework/application.h"
 #include "resources/resource_ids.h"
 #include "sampling/fake_probe.h"
+#include "sampling/probe_procedures.h"
 #include "sampling/resource_state.h"
 #include "sampling/scenario_file.h"
 #include "settings/monitor_settings.h"
@@ -25,7 +28,7 @@ constexpr char kHost[] =
 
 class ProcessWindowTest : public WindowTest {
  protected:
-  void Compose(const char* scenario) {
+  void Compose(const std::string& scenario) {
     _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
     TheResourceState = ResourceState{};
     TheMonitorSettings = MonitorSettings{};
@@ -92,6 +95,49 @@ TEST_F(ProcessWindowTest, ItsOkClosesIt) {
                reinterpret_cast<LPARAM>(ok));
   DrainMessages();
   EXPECT_EQ(ProcessWindow, nullptr);
+}
+
+// Twenty processes in fifteen rows: the scroll bar moves the rows by a row, a page, to the ends and by the wheel.
+TEST_F(ProcessWindowTest, TheScrollBarMovesTheRowsWithinTheList) {
+  std::string scenario = "[host]\nphysical memory = 8G\n";
+  std::string counts = "[timeline]\nfree=4G";
+  for (int index = 1; index <= 20; ++index) {
+    scenario += "[process]\nname = p" + std::to_string(index) + "\nimage = p.exe\nid = " +
+                std::to_string(index * 4) + "\n";
+    counts += " p" + std::to_string(index) + "=" + std::to_string(100 * index) + "/1";
+  }
+  Compose((scenario + counts + "\n").c_str());
+  ReadGdiHeap(probe_);  // one pass over the processes, as a sample takes
+  SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
+  ASSERT_NE(ProcessWindow, nullptr);
+  HWND window = ProcessWindow->HWindow;
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 640) << "the scroll bar lies beside the table";
+  struct Step {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    std::size_t first;
+  };
+  const Step steps[] = {
+      {"line down", WM_VSCROLL, SB_LINEDOWN, 1},   {"to the bottom", WM_VSCROLL, SB_BOTTOM, 5},
+      {"one past the end", WM_VSCROLL, SB_LINEDOWN, 5}, {"line up", WM_VSCROLL, SB_LINEUP, 4},
+      {"page up", WM_VSCROLL, SB_PAGEUP, 0},         {"one before the top", WM_VSCROLL, SB_LINEUP, 0},
+      {"wheel down a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 3},
+      {"page down", WM_VSCROLL, SB_PAGEDOWN, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SendMessageW(window, step.message, step.wParam, 0);
+    EXPECT_EQ(ProcessWindow->FirstRow(), step.first);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 19);
+    EXPECT_EQ(info.nPage, 15u);
+    EXPECT_EQ(info.nPos, static_cast<int>(step.first));
+  }
 }
 
 TEST_F(ProcessWindowTest, ADescribedWindows3MachineHasNone) {
