@@ -44,19 +44,34 @@ const GuiObjectOutlook& SoonerOrLarger(const GuiObjectOutlook& gdi, const GuiObj
 
 }  // namespace
 
+// One count's recent samples, indexed by sample serial modulo kForecastSamples, with the sample it starts at and
+// the latest at which it changed, so that a count flat over the whole window costs no fit.
+struct CountSeries {
+  CountRing ring{};
+  std::uint64_t first = 0;
+  std::uint64_t lastChange = 0;
+  void Start(std::uint64_t serial, std::uint32_t count) {
+    first = lastChange = serial;
+    ring[serial % kForecastSamples] = count;
+  }
+  // The count was also sampled at the serial before.
+  void Add(std::uint64_t serial, std::uint32_t count) {
+    if (ring[(serial - 1) % kForecastSamples] != count) lastChange = serial;
+    ring[serial % kForecastSamples] = count;
+  }
+};
+
 // Everything but the name and the figures shown, kept beside the TrackedProcess of the same position.
 struct ProcessSeries {
   std::uint64_t started = 0;
-  std::uint64_t firstSample = 0;  // the serial of the sample that first counted it
   std::uint64_t lastSeen = 0;
-  std::array<CountRing, kKinds> counts{};  // indexed by sample serial modulo kForecastSamples
+  std::array<CountSeries, kKinds> counts{};
 };
 
 struct GuiObjectHistory::Room {
   std::uint64_t serial = 0;  // samples recorded; the latest is `serial`
   CountRing ticks{};
-  std::array<CountRing, kKinds> sessionCounts{};
-  std::array<std::uint64_t, kKinds> sessionFirst{};
+  std::array<CountSeries, kKinds> sessionCounts{};
   std::array<std::optional<GuiObjectOutlook>, kKinds> session{};
   std::vector<TrackedProcess> tracked;
   std::vector<ProcessSeries> series;
@@ -100,24 +115,19 @@ struct GuiObjectHistory::Room {
     return static_cast<std::size_t>(std::min<std::uint64_t>(serial - first + 1, kForecastSamples));
   }
 
-  // A count's latest samples in the order of orderedTicks; false when they are all alike (flat).
-  bool Ordered(const CountRing& ring, std::size_t samples, std::array<std::uint32_t, kForecastSamples>& out) const {
-    bool changes = false;
-    for (std::size_t back = 0; back < samples; ++back) {
-      out[kForecastSamples - 1 - back] = ring[(serial - back) % kForecastSamples];
-      changes |= out[kForecastSamples - 1 - back] != out[kForecastSamples - 1];
-    }
-    return changes;
-  }
-
-  void Forecast(GuiObjectOutlook& outlook, const CountRing& ring, std::uint64_t first) const {
+  void Forecast(GuiObjectOutlook& outlook, const CountSeries& count) const {
     outlook.GrowthPerHour.reset();
     outlook.SecondsToFull.reset();
-    const std::size_t samples = Samples(first);
+    const std::size_t samples = Samples(count.first);
     if (samples < kFewestForecastSamples) return;
+    // Flat over the window: no change since the sample after its oldest.
+    if (count.lastChange + samples < serial + 2) return;
+    // The latest samples in the order of orderedTicks.
     std::array<std::uint32_t, kForecastSamples> counts;
-    if (!Ordered(ring, samples, counts)) return;
     const std::size_t from = kForecastSamples - samples;
+    for (std::size_t back = 0; back < samples; ++back) {
+      counts[kForecastSamples - 1 - back] = count.ring[(serial - back) % kForecastSamples];
+    }
     outlook.GrowthPerHour = FitGrowthPerHour(std::span(orderedTicks).subspan(from), std::span(counts).subspan(from));
     if (outlook.GrowthPerHour) {
       outlook.SecondsToFull = SecondsToLimit(outlook.Objects, outlook.Limit, *outlook.GrowthPerHour);
@@ -142,9 +152,12 @@ void GuiObjectHistory::Record(std::uint32_t tick, std::array<std::optional<std::
       room.session[kind].reset();
       continue;
     }
-    if (!room.session[kind]) room.sessionFirst[kind] = room.serial;
+    if (room.session[kind]) {
+      room.sessionCounts[kind].Add(room.serial, *sessionObjects[kind]);
+    } else {
+      room.sessionCounts[kind].Start(room.serial, *sessionObjects[kind]);
+    }
     room.session[kind] = GuiObjectOutlook{*sessionObjects[kind], kSessionObjectLimit, {}, {}};
-    room.sessionCounts[kind][slot] = *sessionObjects[kind];
   }
   // The ended are dropped before the newcomers are placed, so that one taking the place of another that ended
   // is tracked from this sample on.
@@ -180,15 +193,16 @@ bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& 
   if (!known || series.started != process.Started) {
     // A process not seen before, or one that has the id of a process that ended: a history of its own.
     series.started = process.Started;
-    series.firstSample = room.serial;
+    series.counts[0].Start(room.serial, process.GdiObjects);
+    series.counts[1].Start(room.serial, process.UserObjects);
     tracked.ProcessId = process.ProcessId;
     tracked.ImageName.fill('\0');
     names.ReadImageName(process.ProcessId, std::span<char>(tracked.ImageName.data(), tracked.ImageName.size() - 1));
+  } else {
+    series.counts[0].Add(room.serial, process.GdiObjects);
+    series.counts[1].Add(room.serial, process.UserObjects);
   }
   series.lastSeen = room.serial;
-  const std::size_t sample = room.serial % kForecastSamples;
-  series.counts[0][sample] = process.GdiObjects;
-  series.counts[1][sample] = process.UserObjects;
   tracked.Kinds[0].Objects = process.GdiObjects;
   tracked.Kinds[1].Objects = process.UserObjects;
   return true;
@@ -218,11 +232,11 @@ void GuiObjectHistory::Forecast(GuiObjectQuotas quotas) {
     for (int kind = 0; kind < kKinds; ++kind) {
       GuiObjectOutlook& outlook = room.tracked[position].Kinds[kind];
       outlook.Limit = limits[kind];
-      room.Forecast(outlook, room.series[position].counts[kind], room.series[position].firstSample);
+      room.Forecast(outlook, room.series[position].counts[kind]);
     }
   }
   for (int kind = 0; kind < kKinds; ++kind) {
-    if (room.session[kind]) room.Forecast(*room.session[kind], room.sessionCounts[kind], room.sessionFirst[kind]);
+    if (room.session[kind]) room.Forecast(*room.session[kind], room.sessionCounts[kind]);
   }
 }
 
