@@ -597,9 +597,6 @@ bool ScenarioParser::StepToken(std::string_view token, FakeStep& step, StepValue
   if (name == "free") {
     return once(given.hasFree) && (IsHost() ? Size(name, value, step.freeBytes) : FreeBytes(value, step.freeBytes));
   }
-  if (IsHost()) return HostStepToken(name, value, step, given);
-  if (name == "gdi") return once(given.hasGdi) && HeapFigures(name, value, step.gdi);
-  if (name == "user") return once(given.hasUser) && HeapFigures(name, value, step.user);
   if (name == "repeat") {
     std::uint64_t repeat = 0;
     if (!once(given.hasRepeat) || !Number(name, value, kMaxStepRepeat, repeat)) return false;
@@ -607,6 +604,9 @@ bool ScenarioParser::StepToken(std::string_view token, FakeStep& step, StepValue
     step.repeat = static_cast<std::uint32_t>(repeat);
     return true;
   }
+  if (IsHost()) return HostStepToken(name, value, step, given);
+  if (name == "gdi") return once(given.hasGdi) && HeapFigures(name, value, step.gdi);
+  if (name == "user") return once(given.hasUser) && HeapFigures(name, value, step.user);
   return StepBlockSize(name, value, step);
 }
 
@@ -752,23 +752,14 @@ bool ScenarioParser::FinishProcess() {
 
 bool ScenarioParser::HostStepToken(const std::string& name, std::string_view value, FakeStep& step,
                                    StepValues& given) {
-  auto once = [&](bool& flag) {
-    if (flag) return Fail(Shown(name) + " is given twice in one step");
-    return flag = true;
-  };
   if (name == "gdi" || name == "user") {
-    if (!once(name == "gdi" ? given.hasGdi : given.hasUser)) return false;
+    bool& flag = name == "gdi" ? given.hasGdi : given.hasUser;
+    if (flag) return Fail(Shown(name) + " is given twice in one step");
+    flag = true;
     std::uint64_t objects = 0;
     if (!Number("the session's " + name, value, kMaxScenarioObjects, objects)) return false;
     GuiObjectCounts& session = step.sessionObjects.emplace(step.sessionObjects.value_or(GuiObjectCounts{}));
     (name == "gdi" ? session.Gdi : session.User) = static_cast<std::uint32_t>(objects);
-    return true;
-  }
-  if (name == "repeat") {
-    std::uint64_t repeat = 0;
-    if (!once(given.hasRepeat) || !Number(name, value, kMaxStepRepeat, repeat)) return false;
-    if (repeat == 0) return Fail("repeat is at least 1");
-    step.repeat = static_cast<std::uint32_t>(repeat);
     return true;
   }
   return ProcessCounts(name, value, step);
