@@ -77,8 +77,12 @@ struct FakeHost {
   std::vector<FakeProcess> processes;
 };
 
-// Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock.
+// Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock, in the
+// steps of the machines it describes (kDescribedTickStepMs).
 enum class FakeClock { Fixed, Running };
+
+// The tick count's step on Windows 3.x: its timer ran at 18.2 Hz.
+inline constexpr std::uint32_t kDescribedTickStepMs = 55;
 
 struct FakeMachine {
   std::uint16_t version = 0x0A03;
@@ -141,6 +145,7 @@ class FakeProbe final : public SystemProbe {
   std::optional<HeapSpaces> ReadHeapSpaces(Handle16 module) override;
   void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) override;
   std::uint32_t ReadTickCount() override;
+  std::uint32_t TickStepMs() override;
   bool IsModernHost() override { return machine_.host.has_value(); }
   const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
   const GuiObjectHistory* GuiObjectOutlooks() override;
