@@ -8,6 +8,7 @@
 
 #include "framework/standard_error.h"
 #include "framework/text_encoding.h"
+#include "metrics/gui_object_figures.h"
 #include "metrics/metrics_folder.h"
 
 namespace galemetr {
@@ -34,8 +35,8 @@ void SayOnStandardError(std::string_view line) {
 
 MetricsOutput::MetricsOutput(const std::filesystem::path& folder) : file_(folder, *this) {}
 
-void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSettings& settings) {
-  const MetricsFigures figures{state, settings, kVersion, SecondsSince1970()};
+void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
+  const MetricsFigures figures{state, settings, kVersion, SecondsSince1970(), GuiObjectFiguresOf(state, probe)};
   WriteMetrics(figures, text_);
   // A text cut short is never published; the capacity holds the fullest state with room to spare.
   if (text_.Fits()) file_.Publish(text_.Text());

@@ -10,6 +10,7 @@
 #include "metrics/galemetr_metrics.h"
 #include "metrics/metrics_file.h"
 #include "sampling/resource_state.h"
+#include "sampling/system_probe.h"
 #include "settings/monitor_settings.h"
 
 namespace galemetr {
@@ -18,8 +19,8 @@ class MetricsOutput : public MetricsMessages {
  public:
   explicit MetricsOutput(const std::filesystem::path& folder);
 
-  // Writes the latest sample's figures as the whole file.
-  void AfterSample(const ResourceState& state, const MonitorSettings& settings);
+  // Writes the latest sample's figures as the whole file, with the GUI objects' figures where the probe has them.
+  void AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe);
 
   // "galemetr: <line>" on standard error.
   void Say(std::string_view line) override;

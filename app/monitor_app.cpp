@@ -41,7 +41,7 @@ void TMonitorApp::IdleAction() {
   const std::uint64_t samplesBefore = TheResourceState.SamplesTaken;
   galemetr::IdleAction(*cycle_);
   if (metrics_ && TheResourceState.SamplesTaken != samplesBefore) {
-    metrics_->AfterSample(TheResourceState, TheMonitorSettings);
+    metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
   }
 }
 
@@ -61,7 +61,9 @@ void ExtendSystemMenu(HWND window) {
   HMENU systemMenu = GetSystemMenu(window, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
-  if (TheResourceState.IsModernHost != 0) AddTrayIconItem(window);
+  if (TheResourceState.IsModernHost == 0) return;
+  InsertMenuW(systemMenu, CM_QUIT, MF_BYCOMMAND | MF_STRING, CM_PROCESSES, kProcessesMenuItem.Text);
+  AddTrayIconItem(window);
 }
 
 }  // namespace galemetr

@@ -2,7 +2,8 @@
 # The real program's metrics file against the real components of a Prometheus set-up, all on 127.0.0.1 with
 # free ports and throw-away folders: promtool checks the file, a reader parses it thousands of times while
 # the program renews it every second, node_exporter's textfile collector serves it, a Prometheus server scrapes
-# that every second and answers a query with the program's figure, and the file is gone after the program quits.
+# that every second, answers a query with the program's figure and fires the example rule for the leaking
+# process, and the file is gone after the program quits.
 #   exporters_test.sh <wine-session-dir> <folder of galemetr.exe> <source folder>
 set -euo pipefail
 session=$1
@@ -49,10 +50,10 @@ eventually() {
 
 windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
 
-# ---- the program, on the Windows 3.1 scenario at one sample a second
+# ---- the program, on a described machine of today where leaky.exe grows toward its GDI quota, one sample a second
 printf '[GaleMetr]\r\nTest Seconds=1\r\nMetrics Folder=%s\r\n' "$(windows_path "$metrics")" >"$work/GUSTVANE.INI"
 GALEMETR_INI=$(windows_path "$work/GUSTVANE.INI") \
-  GALEMETR_PROBE=$(windows_path "$source/scenarios/win31-heaps-found.scn") \
+  GALEMETR_PROBE=$(windows_path "$source/scenarios/host-gdi-leak.scn") \
   "$run" "$session" "$bin/galemetr.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
 eventually 20 test -s "$metrics/galemetr.prom" || fail "no galemetr.prom within 20 s"
@@ -66,22 +67,46 @@ say "promtool check metrics accepts it"
 python3 - "$metrics/galemetr.prom" <<'PY' || fail "a reader saw a file that was not whole"
 import re, sys, time
 path = sys.argv[1]
-sample = re.compile(r'^[a-z_]+(\{[a-z_]+="[^"\\]*"(,[a-z_]+="[^"\\]*")*\})? [-+0-9.e]+$')
-reads, seen, until = 0, set(), time.monotonic() + 4.5
+# Every family the file may hold, in its order; those always there on this machine are marked.
+order = ['build_info*', 'samples_total*', 'last_sample_timestamp_seconds*', 'sample_interval_seconds*',
+         'memory_free_bytes*', 'memory_total_bytes*', 'memory_physical_bytes*', 'memory_alarm_threshold_bytes*',
+         'used_ratio*', 'alarm_threshold_ratio*', 'alarm_active*', 'session_gui_objects*',
+         'session_gui_objects_limit*', 'session_gui_objects_full_seconds', 'process_gui_objects_max*',
+         'process_gui_objects_quota*', 'process_gui_objects_full_seconds', 'process_info*']
+families = ['galemetr_' + f.rstrip('*') for f in order]
+always = ['galemetr_' + f.rstrip('*') for f in order if f.endswith('*')]
+sample = re.compile(r'^([a-z_]+)(\{[a-z_]+="(?:[^"\\]|\\.)*"(?:,[a-z_]+="(?:[^"\\]|\\.)*")*\})? [-+0-9.e]+$')
+def check(text):
+    assert text.endswith('\n'), 'no line end at the end'
+    seen, lines = [], text[:-1].split('\n')
+    i = 0
+    while i < len(lines):
+        help_, type_ = lines[i], lines[i + 1] if i + 1 < len(lines) else ''
+        name = help_.split(' ')[2] if help_.startswith('# HELP ') else None
+        assert name and type_.startswith(f'# TYPE {name} '), f'no HELP and TYPE at line {i + 1}: {help_!r}'
+        i += 2
+        count = 0
+        while i < len(lines) and not lines[i].startswith('#'):
+            m = sample.match(lines[i])
+            assert m and m.group(1) == name, f'line {i + 1}: {lines[i]!r}'
+            i, count = i + 1, count + 1
+        assert count > 0, f'{name} has no sample'
+        seen.append(name)
+    assert seen == [f for f in families if f in seen], f'families out of order: {seen}'
+    assert all(f in seen for f in always), f'families missing: {set(always) - set(seen)}'
+    return next(l for l in lines if l.startswith('galemetr_samples_total '))
+reads, renewals, until = 0, set(), time.monotonic() + 4.5
 while time.monotonic() < until:
     with open(path, 'rb') as f:
         text = f.read().decode('utf-8')
     reads += 1
-    lines = text.split('\n')
-    assert text.endswith('\n') and len(lines) == 45, f'read {reads}: {len(lines) - 1} lines'
-    assert lines[0].startswith('# HELP galemetr_build_info '), f'read {reads}: starts {lines[0]!r}'
-    assert lines[-2].startswith('galemetr_alarm_active{resource="string"} '), f'read {reads}: ends {lines[-2]!r}'
-    for line in lines[:-1]:
-        assert line.startswith('# ') or sample.match(line), f'read {reads}: {line!r}'
-    seen.add(next(l for l in lines if l.startswith('galemetr_samples_total ')))
+    try:
+        renewals.add(check(text))
+    except AssertionError as e:
+        sys.exit(f'read {reads}: {e}')
 assert reads >= 1000, f'only {reads} reads'
-assert len(seen) >= 3, f'the file was renewed only {len(seen)} times in 4.5 s'
-print(f'exporters: {reads} reads, every one whole, over {len(seen)} samples')
+assert len(renewals) >= 3, f'the file was renewed only {len(renewals)} times in 4.5 s'
+print(f'exporters: {reads} reads, every one whole, over {len(renewals)} samples')
 PY
 
 # ---- node_exporter with only its textfile collector, pointed at the folder
@@ -106,7 +131,7 @@ def series(path):
 written, served = series(sys.argv[1]), series(sys.argv[2])
 assert set(written) == set(served), set(written) ^ set(served)
 key = ('galemetr_memory_total_bytes', ())
-assert served[key] == written[key] == 12189696, served[key]
+assert served[key] == written[key] == 19863830528, served[key]
 print(f'exporters: node_exporter serves all {len(served)} series, node_textfile_scrape_error 0')
 PY
 
@@ -132,16 +157,20 @@ query() {
       "$work/answer"
 }
 answers() { [ "$(query "$1")" = "$2" ]; }
-eventually 30 answers 'galemetr_memory_total_bytes{job="windows"}' 12189696 ||
+eventually 30 answers 'galemetr_memory_total_bytes{job="windows"}' 19863830528 ||
   fail "Prometheus did not answer the program's figure: $(cat "$work/answer" 2>/dev/null; tail -3 "$work/prometheus.log")"
-answers 'galemetr_build_info{machine="win31",version="1.3"}' 1 || fail "Prometheus: $(cat "$work/answer")"
-answers 'count(galemetr_used_ratio)' 5 || fail "Prometheus: $(cat "$work/answer")"
-say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 12189696 scraped from node_exporter"
+answers 'galemetr_build_info{machine="host",version="1.3"}' 1 || fail "Prometheus: $(cat "$work/answer")"
+answers 'count(galemetr_used_ratio)' 3 || fail "Prometheus: $(cat "$work/answer")"
+say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19863830528 scraped from node_exporter"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"name":"GaleMetrProcessNearGuiQuota"' ||
   fail "Prometheus did not load docs/galemetr-alerts.yml"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"health":"err"' &&
   fail "a rule of docs/galemetr-alerts.yml fails to evaluate"
 say "Prometheus loaded the rules of docs/galemetr-alerts.yml, every one healthy"
+# leaky.exe is forecast to reach its quota in about four minutes once eight samples are in: the rule fires.
+eventually 30 answers 'count(ALERTS{alertname="GaleMetrProcessNearGuiQuota",alertstate="firing",process="leaky.exe",pid="6160",kind="gdi"})' 1 ||
+  fail "the process alert did not fire: $(curl -sf "http://127.0.0.1:$server_port/api/v1/alerts")"
+say "Prometheus fires GaleMetrProcessNearGuiQuota for leaky.exe (pid 6160)"
 
 # ---- the program quits: its file goes, and nothing of ours is left in the folder
 "$run" "$session" "$bin/window_snapshot.exe" close "GVT 1.3" >/dev/null 2>&1 || fail "could not close the program"
