@@ -10,59 +10,18 @@
 #include <utility>
 #include <vector>
 
-#include "sampling/fake_probe.h"
-#include "sampling/probe_procedures.h"
-#include "sampling/sampling_cycle.h"
-#include "sampling/scenario_file.h"
+#include "tests/described_host_cycle.h"
 
 namespace galemetr {
 namespace {
 
-class QuietView final : public MonitorView {
- public:
-  void RepaintRect(const Rect16&) override {}
-  void SetReadout(ResourceKind, std::int32_t) override {}
-  void Beep() override {}
-  bool IsMinimised() override { return false; }
-  void Raise() override {}
-  void ShowErrorMessage(std::string_view, MessageIcon) override {}
-};
+using test::ParsedHost;
+using Cycle = test::DescribedHostCycle;
 
-FakeMachine Parsed(const std::string& text) {
-  ScenarioResult result = ParseScenario(text, "host.scn");
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
+// One sample every 3.6 seconds after those taken: a process that gains one object a sample grows by 1,000 an hour.
+void Samples(Cycle& c, int count) {
+  for (int i = 0; i < count; ++i) c.SampleAt(10000 + 3600 * static_cast<std::uint32_t>(c.state.SamplesTaken));
 }
-
-struct Cycle {
-  explicit Cycle(FakeMachine machine) : probe(std::move(machine)) {
-    settings.TestSeconds = 2;
-    settings.GdiHeapAlarm = settings.UserHeapAlarm = 80;
-    settings.GlobalMemoryAlarm = 300;
-    DetectWindowsVersion(state, probe);
-    state.DiscoveryPending = 1;
-  }
-  // One sample every 3.6 seconds: a process that gains one object a sample grows by 1,000 an hour.
-  void Samples(int count) {
-    for (int i = 0; i < count; ++i, ++taken) {
-      probe.SetTickCount(10000 + 3600 * taken);
-      state.ForceSample = 1;
-      IdleAction(cycle);
-    }
-  }
-  std::uint32_t taken = 0;
-
-  FakeProbe probe;
-  ResourceState state;
-  MonitorSettings settings;
-  ResourceHistory history;
-  GLOBALENTRY entry;
-  QuietView view;
-  HistoryRepaintSink* openHistoryWindow = nullptr;
-  SamplingCycle cycle{state, settings, history, probe, view, entry, openHistoryWindow};
-};
 
 // leaky.exe (4242) gains a GDI object a sample from `first`, twin.exe the same when it has an id; explorer.exe
 // (1000) holds the most USER objects and grows nothing.
@@ -83,8 +42,8 @@ std::string Machine(std::uint32_t first, int steps, std::uint32_t twinId = 0) {
 }
 
 TEST(GuiObjectFigures, TheSessionTheMostLoadedAndTheSoonestFullProcessOfEachKind) {
-  Cycle c(Parsed(Machine(8861, 40)));
-  c.Samples(39);
+  Cycle c(ParsedHost(Machine(8861, 40)));
+  Samples(c, 39);
   const auto figures = GuiObjectFiguresOf(c.state, c.probe);
   ASSERT_TRUE(figures[0].has_value());
   const GuiObjectFigures& gdi = *figures[0];
@@ -127,12 +86,12 @@ TEST(GuiObjectFigures, TheSessionTheMostLoadedAndTheSoonestFullProcessOfEachKind
 TEST(GuiObjectFigures, OfTwoEquallySoonTheLowerIdAndBeforeAForecastNone) {
   for (const auto& [twinId, soonest] : {std::pair{4100u, 4100u}, std::pair{5000u, 4242u}}) {
     SCOPED_TRACE(twinId);
-    Cycle c(Parsed(Machine(8000, 40, twinId)));
-    c.Samples(3);  // too few samples for a forecast
+    Cycle c(ParsedHost(Machine(8000, 40, twinId)));
+    Samples(c, 3);  // too few samples for a forecast
     auto figures = GuiObjectFiguresOf(c.state, c.probe);
     ASSERT_TRUE(figures[0].has_value());
     EXPECT_FALSE(figures[0]->SoonestFull.has_value());
-    c.Samples(20);
+    Samples(c, 20);
     figures = GuiObjectFiguresOf(c.state, c.probe);
     ASSERT_TRUE(figures[0] && figures[0]->SoonestFull);
     EXPECT_EQ(figures[0]->SoonestFull->Process.ProcessId, soonest);
@@ -140,9 +99,9 @@ TEST(GuiObjectFigures, OfTwoEquallySoonTheLowerIdAndBeforeAForecastNone) {
 }
 
 TEST(GuiObjectFigures, APlatformThatCannotCountGivesNone) {
-  Cycle host(Parsed("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
+  Cycle host(ParsedHost("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
                     "id = 8\n[timeline]\nfree=2G gdi=100 user=100 a=10/10\n"));
-  host.Samples(2);
+  Samples(host, 2);
   EXPECT_FALSE(GuiObjectFiguresOf(host.state, host.probe)[0].has_value());
   EXPECT_FALSE(GuiObjectFiguresOf(host.state, host.probe)[1].has_value());
 }
