@@ -320,9 +320,18 @@ void GiveUp(const char* waitingFor) {
   PostMessageW(Application->MainWindow->HWindow, WM_CLOSE, 0, 0);
 }
 
+// The About box of this thread, not one that another program on the same desktop shows.
+HWND OwnAboutBox() {
+  for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", kAboutCaption); box;
+       box = FindWindowExW(nullptr, box, L"#32770", kAboutCaption)) {
+    if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) return box;
+  }
+  return nullptr;
+}
+
 // Run by a thread timer, which fires inside the box's modal loop too; each step waits for what it needs.
 void CALLBACK SamplingScript(HWND, UINT, UINT_PTR, DWORD) {
-  HWND about = FindWindowW(L"#32770", kAboutCaption);
+  HWND about = OwnAboutBox();
   const std::uint64_t taken = TheResourceState.SamplesTaken;
   const DWORD waited = GetTickCount() - Marks.stepStart;
   switch (Marks.step) {
