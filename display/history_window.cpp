@@ -2,6 +2,7 @@
 // the drawing of the graph.
 #include "display/history_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -90,14 +91,29 @@ void DrawTexts(HDC dc, bool isWin31) {
   }
 }
 
+// The slots whose steps can reach the columns a paint draws: a step into slot i runs from column i + 36 to
+// i + 37, and the 2-pixel pen and its round ends reach a column further on either side (one more is allowed).
+struct SlotRange {
+  int first;
+  int last;
+};
+SlotRange SlotsReaching(const RECT& columns) {
+  constexpr int kPenReach = 2;
+  return {std::max(1, static_cast<int>(columns.left) - kSlotOffset - 1 - kPenReach),
+          std::min(HistorySize - 1, static_cast<int>(columns.right) - kSlotOffset + kPenReach)};
+}
+
 // The step into each slot from 1 to 299, starting from the previous slot's value whatever it is. Every series
-// but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other.
-void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history) {
+// but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other;
+// the separation runs over every slot at every paint, but only the steps in `slots` are drawn: the others lie
+// outside what the platform lets the paint change.
+void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history, const SlotRange& slots) {
   SelectObject(dc, pen);
   const SeriesLegend& legend = kSeriesLegends[static_cast<int>(kind)];
   Line(dc, legend.lineLeft, legend.lineY, legend.lineLeft + kLegendLength, legend.lineY);
   for (int slot = 1; slot < HistorySize; ++slot) {
     if (kind != ResourceKind::Memory) history.SeparateEqualSample(kind, slot);
+    if (slot < slots.first || slot > slots.last) continue;
     const std::int32_t value = history.Value(kind, slot);
     if (!EndsAStep(value)) continue;
     Line(dc, slot + kSlotOffset, PlotY(history.Value(kind, slot - 1)), slot + kSlotOffset + 1, PlotY(value));
@@ -163,12 +179,16 @@ void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& sta
   DrawAxesBox(dc, axesGrey.get());
   const bool isWin31 = state.IsWin31 != 0;
   DrawTexts(dc, isWin31);
-  DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history);
-  DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history);
-  DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history);
+  // A paint for a strip (a sample's) draws the steps of that strip only; the clip box says which columns.
+  RECT columns{0, 0, kHistoryClientWidth, kHistoryClientHeight};
+  if (GetClipBox(dc, &columns) == ERROR) columns = {0, 0, kHistoryClientWidth, kHistoryClientHeight};
+  const SlotRange slots = SlotsReaching(columns);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history, slots);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history, slots);
+  DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history, slots);
   if (isWin31 && state.HeapsFound != 0) {
-    DrawSeries(dc, seriesPens.of(ResourceKind::Menu), ResourceKind::Menu, history);
-    DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history);
+    DrawSeries(dc, seriesPens.of(ResourceKind::Menu), ResourceKind::Menu, history, slots);
+    DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history, slots);
   }
   DrawCursor(dc, history.WriteIndex);
 }

@@ -3,7 +3,9 @@
 #include "display/live_icon.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "display/live_icon_face.h"
 #include "display/small_icon_faces.h"
 #include "framework/gdi_scoped.h"
 
@@ -45,28 +47,70 @@ void Replace(HICON& current, HICON icon) {
   current = icon;
 }
 
-}  // namespace
-
-HICON MakeLiveIcon(const ResourceState& state, int size) {
-  size = std::clamp(size, 1, kLargestIcon);
+// A new picture `size` pixels square of the icon steps for the state; the caller deletes it.
+HBITMAP DrawIconPicture(const ResourceState& state, int size) {
   HDC screen = GetDC(nullptr);
   ScopedMemoryDC target(screen);
   ScopedMemoryDC pictures(screen);
   ReleaseDC(nullptr, screen);
+  HBITMAP colour = CreateIconPicture(target.get(), size);
+  ScopedSelect drawInto(target.get(), colour);
+  DrawLiveIconFace(target.get(), pictures.get(), state, size);
+  GdiFlush();
+  return colour;
+}
 
-  ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get(), size));
+// An icon of the picture with an all-clear mask; the icon keeps copies of both bitmaps.
+HICON IconOfPicture(HBITMAP colour, int size) {
   ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
-  {
-    ScopedSelect drawInto(target.get(), colour.get());
-    DrawLiveIconFace(target.get(), pictures.get(), state, size);
-    GdiFlush();
-  }
   ICONINFO info{};
   info.fIcon = TRUE;
   info.hbmMask = mask.get();
-  info.hbmColor = colour.get();
-  // The icon keeps copies of both bitmaps.
+  info.hbmColor = colour;
   return CreateIconIndirect(&info);
+}
+
+// A picture drawn for the window's icons, with what it shows.
+struct DrawnFace {
+  HBITMAP picture = nullptr;
+  int size = 0;
+  LiveIconFace face;
+};
+
+// Per kind, the last two faces drawn, so that a face that comes back (the waving streamer's other pose, a second
+// later) is not drawn again: the icon handed to the window is made from the kept picture. A third face pushes the
+// older one out; never more than two of a kind are kept.
+struct DrawnFaces {
+  DrawnFace latest;
+  DrawnFace before;
+};
+DrawnFaces BigFaces;
+DrawnFaces SmallFaces;
+
+void Delete(DrawnFace& drawn) {
+  if (drawn.picture) DeleteObject(drawn.picture);
+  drawn = DrawnFace{};
+}
+
+// The picture of the face at that size: a kept one when there is one, else one drawn now from the state.
+HBITMAP PictureOf(DrawnFaces& faces, const ResourceState& state, int size) {
+  const LiveIconFace face = LiveIconFaceOf(state, size);
+  const auto shows = [&](const DrawnFace& drawn) { return drawn.picture && drawn.size == size && drawn.face == face; };
+  if (shows(faces.before)) std::swap(faces.latest, faces.before);
+  if (!shows(faces.latest)) {
+    Delete(faces.before);
+    faces.before = faces.latest;
+    faces.latest = DrawnFace{DrawIconPicture(state, size), size, face};
+  }
+  return faces.latest.picture;
+}
+
+}  // namespace
+
+HICON MakeLiveIcon(const ResourceState& state, int size) {
+  size = std::clamp(size, 1, kLargestIcon);
+  ScopedGdiObject<HBITMAP> colour(DrawIconPicture(state, size));
+  return IconOfPicture(colour.get(), size);
 }
 
 int LiveIconSizeOf(LiveIconKind kind) {
@@ -81,7 +125,8 @@ void RefreshLiveIcon(HWND window) {
 void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
-  HICON icon = MakeLiveIcon(TheResourceState, LiveIconSizeOf(kind));
+  const int size = std::clamp(LiveIconSizeOf(kind), 1, kLargestIcon);
+  HICON icon = IconOfPicture(PictureOf(big ? BigFaces : SmallFaces, TheResourceState, size), size);
   SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
 }
@@ -94,6 +139,10 @@ void ReleaseLiveIcon(HWND window) {
   }
   Replace(CurrentBigIcon, nullptr);
   Replace(CurrentSmallIcon, nullptr);
+  for (DrawnFaces* faces : {&BigFaces, &SmallFaces}) {
+    Delete(faces->latest);
+    Delete(faces->before);
+  }
 }
 
 }  // namespace galemetr

@@ -6,6 +6,7 @@
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "display/readouts_win.h"
+#include "display/row_tooltips_win.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
 #include "framework/text_encoding.h"
@@ -31,7 +32,12 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   InvalidateRect(window, &rect, TRUE);
 }
 
-void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) { ShowReadout(kind, amount); }
+// A sample sets the read-out of every row it measures and of one it measured before: the rows whose tooltips can
+// come or go with it.
+void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
+  ShowReadout(kind, amount);
+  if (kind == ResourceKind::Gdi || kind == ResourceKind::User) AttachRowTooltips(Window());
+}
 
 void WindowMonitorView::Beep() { MessageBeep(0); }
 

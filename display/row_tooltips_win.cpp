@@ -3,6 +3,7 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <cstddef>
 
 #include "display/monitor_window.h"
@@ -21,13 +22,26 @@ constexpr int kFaceWidth = 348;
 constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Gdi, ResourceKind::User};
 constexpr std::size_t kTipTextSize = 128;
 
+// Per entry of kRowsWithTips, whether its row has a tool.
+using RowsWithTools = std::array<bool, std::size(kRowsWithTips)>;
+
 struct RowTooltips {
   SystemProbe* source = nullptr;
   HWND control = nullptr;
+  // The window the tools lie on and which rows have one; no tools without a control.
+  HWND window = nullptr;
+  RowsWithTools tools{};
   // The text of the tip about to show; the control copies it.
   wchar_t text[kTipTextSize] = L"";
 };
 RowTooltips TheRowTooltips;
+
+RowsWithTools RowsWithATip() {
+  RowsWithTools rows{};
+  if (TheResourceState.IsModernHost == 0) return rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = RowIsMeasured(kRowsWithTips[i], TheResourceState);
+  return rows;
+}
 
 void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   TTTOOLINFOW tool{};
@@ -56,8 +70,14 @@ void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
 void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
 
 void AttachRowTooltips(HWND window) {
-  TheRowTooltips.control = nullptr;
-  if (TheResourceState.IsModernHost == 0) return;
+  const RowsWithTools wanted = RowsWithATip();
+  const bool any = wanted != RowsWithTools{};
+  const bool asTheyAre = TheRowTooltips.control ? TheRowTooltips.window == window && TheRowTooltips.tools == wanted
+                                                : !any;
+  if (asTheyAre) return;
+  // Rows change seldom (the first sample, a platform that stops counting): the control is made anew for them.
+  DetachRowTooltips();
+  if (!any || !window) return;
   // Loads comctl32 and registers the tooltip class: version 6 (with a manifest) registers nothing before this
   // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
@@ -69,13 +89,19 @@ void AttachRowTooltips(HWND window) {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  ProgramInstance(), nullptr);
   if (!control) return;
-  for (const ResourceKind kind : kRowsWithTips) AddRowTool(control, window, kind);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i]) AddRowTool(control, window, kRowsWithTips[i]);
+  }
   TheRowTooltips.control = control;
+  TheRowTooltips.window = window;
+  TheRowTooltips.tools = wanted;
 }
 
 void DetachRowTooltips() {
   if (TheRowTooltips.control) DestroyWindow(TheRowTooltips.control);
   TheRowTooltips.control = nullptr;
+  TheRowTooltips.window = nullptr;
+  TheRowTooltips.tools = {};
 }
 
 bool AnswerRowTooltip(TMessage& message) {

@@ -109,6 +109,42 @@ TEST_F(LiveIconHandoverTest, EachIconIsMadeAnewOnlyWhenWhatItShowsChanged) {
   }
 }
 
+// Waving: each sample hands a new icon of the other pose (the one it replaces destroyed), drawn from the pose's
+// picture kept since its last turn; whatever was kept, the icons show what fresh ones would, through a change of
+// figure, a bell and back.
+TEST_F(LiveIconHandoverTest, WavingIconsShowWhatFreshOnesWould) {
+  Compose();
+  HWND window = window_->HWindow;
+  WindowMonitorView view(*window_);
+  ShowWindow(window, SW_SHOWMINNOACTIVE);
+  DrainMessages();
+  struct Step {
+    const char* name;
+    std::int16_t gdiPercent;
+    std::uint16_t alarm;
+  };
+  const Step steps[] = {
+      {"55 %", 55, 0}, {"55 % again", 55, 0}, {"a new figure", 56, 0}, {"a bell", 56, 1}, {"the first face back", 55, 0},
+  };
+  for (const Step& step : steps) {
+    TheResourceState.GdiPercent = step.gdiPercent;
+    TheResourceState.AlarmActive = step.alarm;
+    for (int wave = 0; wave < 4; ++wave) {
+      SCOPED_TRACE(testing::Message() << step.name << ", wave " << wave);
+      const HICON before = WindowIcon(window, LiveIconKind::Big);
+      TheResourceState.LogoFrame = wave % 2 ? 1 : 0;
+      view.RepaintRect(IconStatusRect);
+      DrainMessages();
+      const HICON shown = WindowIcon(window, LiveIconKind::Big);
+      EXPECT_NE(shown, before);
+      ICONINFO replaced{};
+      EXPECT_FALSE(GetIconInfo(before, &replaced)) << "the icon replaced is destroyed";
+      EXPECT_EQ(IconColourBits(shown), FreshPixels(LiveIconKind::Big));
+      EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Small)), FreshPixels(LiveIconKind::Small));
+    }
+  }
+}
+
 // The window made after another gets icons of its own, whatever the faces the earlier one was last given.
 TEST_F(LiveIconHandoverTest, EveryNewWindowGetsItsIcons) {
   Compose();

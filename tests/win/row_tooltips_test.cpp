@@ -190,6 +190,44 @@ TEST_F(RowTooltipsTest, RowsNotMeasuredShowNoTip) {
   EXPECT_EQ(TipText(ResourceKind::User), L"");
 }
 
+// The control hooks every message to the window its tools lie on: where no row has a tip to show it is not
+// there, and the window keeps its own procedure.
+TEST_F(RowTooltipsTest, OnlyRowsWithATipHookTheWindow) {
+  struct Case {
+    const char* name;
+    GuiCountStatus status;
+    bool hooked;
+  };
+  const Case cases[] = {
+      {"the platform counts GUI objects", GuiCountStatus::Counted, true},
+      {"the platform cannot count them", GuiCountStatus::NotImplemented, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TheResourceState = ResourceState{};
+    DescribedGuiObjects session = BusyExplorer();
+    session.sessionStatus = c.status;
+    HostProbe probe(session);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe);
+    ASSERT_TRUE(window_->Create());
+    HWND window = window_->HWindow;
+    // Before the first sample no row has a reading to describe.
+    const LONG_PTR ownProcedure = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    EXPECT_EQ(RowTooltipsOf(window), nullptr);
+    view_ = WindowMonitorView(*window_);
+    Sample(probe);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC) != ownProcedure, c.hooked);
+    EXPECT_EQ(RowTooltipsOf(window) != nullptr, c.hooked);
+    // A sample that changes nothing of the rows leaves the control as it is.
+    HWND control = RowTooltipsOf(window);
+    Sample(probe);
+    EXPECT_EQ(RowTooltipsOf(window), control);
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
 TEST_F(RowTooltipsTest, ADescribedWindows3MachineHasNoTooltips) {
   for (const std::uint16_t version : {std::uint16_t{0x0A03}, std::uint16_t{0x0003}}) {
     SCOPED_TRACE(version);
