@@ -33,9 +33,10 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
 }
 
 // A sample sets the read-out of every row it measures and of one it measured before: the rows whose tooltips can
-// come or go with it.
+// come or go with it. Minimised on the host nobody sees the read-outs, and the restore's paint sets every one
+// of them (TMonitorWindow::RefreshReadouts): a digit repainted now would cost a repaint request and show nothing.
 void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
-  ShowReadout(kind, amount);
+  if (TheResourceState.IsModernHost == 0 || !IsMinimised()) ShowReadout(kind, amount);
   if (kind == ResourceKind::Gdi || kind == ResourceKind::User) AttachRowTooltips(Window());
 }
 

@@ -17,7 +17,8 @@ class WindowMonitorView final : public MonitorView {
   // Invalidates the area with background erase. The icon's status area instead gives the window a new live
   // icon when what it shows has changed: the platform never asks a minimised window to paint.
   void RepaintRect(const Rect16& area) override;
-  // Shows the amount; for GDI and USER the row's tooltip then follows whether the row is measured.
+  // Shows the amount, except while minimised on the host (the restore's paint shows every read-out); for GDI and
+  // USER the row's tooltip then follows whether the row is measured.
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;
   bool IsMinimised() override;

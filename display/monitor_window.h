@@ -43,8 +43,9 @@ class TMonitorWindow : public TWindow {
 
   void WMSize(TMessage& message);
   void WMDestroy(TMessage& message);
-  // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
+  // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
+  void WMMouse(TMessage& message);
   void TakeFirstFocus();
   void RefreshReadouts();
 
@@ -58,6 +59,13 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
+      {OnMessage(WM_MOUSEMOVE), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_LBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_LBUTTONUP), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_MBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_MBUTTONUP), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_RBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_RBUTTONUP), &TMonitorWindow::WMMouse},
   };
 };
 

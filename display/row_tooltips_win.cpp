@@ -1,4 +1,5 @@
-// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+// The tooltips of the main window's rows on a modern host: free memory and the alarm's unit, and for GDI and USER
+// the limit that bites and its count.
 #include "display/row_tooltips_win.h"
 
 #include <commctrl.h>
@@ -6,11 +7,13 @@
 #include <array>
 #include <cstddef>
 
+#include "display/memory_readout.h"
 #include "display/monitor_window.h"
 #include "framework/application.h"
 #include "sampling/gui_object_limit.h"
 #include "sampling/resource_state.h"
 #include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
 
 namespace galemetr {
 
@@ -19,7 +22,7 @@ namespace {
 // A row reaches from its top to the next row's, across the whole face.
 constexpr int kRowPitch = 49;
 constexpr int kFaceWidth = 348;
-constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Gdi, ResourceKind::User};
+constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
 constexpr std::size_t kTipTextSize = 128;
 
 // Per entry of kRowsWithTips, whether its row has a tool.
@@ -47,7 +50,8 @@ void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   TTTOOLINFOW tool{};
   // The size every version of the control takes, with or without a manifest.
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_SUBCLASS;
+  // No TTF_SUBCLASS: the window relays its mouse messages itself.
+  tool.uFlags = 0;
   tool.hwnd = window;
   tool.uId = static_cast<UINT_PTR>(kind);
   tool.rect = {0, RowTop(kind), kFaceWidth, RowTop(kind) + kRowPitch};
@@ -55,13 +59,17 @@ void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   SendMessageW(control, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// Empty, so that no tip shows, while the row has no reading to describe.
+// Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
 void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   text[0] = L'\0';
-  const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
-  if (!report) return;
   char utf8[kTipTextSize];
-  DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+  if (kind == ResourceKind::Memory) {
+    DescribeMemoryRow(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, utf8);
+  } else {
+    const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
+    if (!report) return;
+    DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+  }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
 }
 
@@ -104,6 +112,13 @@ void DetachRowTooltips() {
   TheRowTooltips.tools = {};
 }
 
+void RelayToRowTooltips(const TMessage& message) {
+  if (!TheRowTooltips.control || message.Window != TheRowTooltips.window) return;
+  MSG relayed{message.Window, message.Message, message.WParam, message.LParam, GetMessageTime(), {}};
+  GetCursorPos(&relayed.pt);
+  SendMessageW(TheRowTooltips.control, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+}
+
 bool AnswerRowTooltip(TMessage& message) {
   auto* request = reinterpret_cast<NMTTDISPINFOW*>(message.LParam);
   if (!request || !TheRowTooltips.control || request->hdr.hwndFrom != TheRowTooltips.control ||
@@ -119,6 +134,12 @@ bool AnswerRowTooltip(TMessage& message) {
 // The main window's one response to notifications: the rows' tips; any other goes on to the default.
 void TMonitorWindow::WMNotify(TMessage& message) {
   if (!AnswerRowTooltip(message)) DefWndProc(message);
+}
+
+// The tips see the mouse over the window; the default processing follows as for any other window.
+void TMonitorWindow::WMMouse(TMessage& message) {
+  RelayToRowTooltips(message);
+  DefWndProc(message);
 }
 
 }  // namespace galemetr

@@ -1,4 +1,5 @@
-// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+// The tooltips of the main window's rows on a modern host: free memory and the alarm's unit, and for GDI and USER
+// the limit that bites and its count.
 #pragma once
 
 #include <windows.h>
@@ -11,15 +12,20 @@ namespace galemetr {
 // The probe whose latest readings the tooltips describe; it must outlive the main window.
 void DescribeRowsFrom(SystemProbe& probe);
 
-// Gives the main window one tool for each GDI and USER row that has a tip to show (a row the latest sample
-// measured, on a modern host only: a described Windows 3.x machine gets none), and takes the tools of the rows
-// that have none away; with no tool there is no tooltip control. The control hooks every message to the window
-// it has tools on, so it is there only while a tip can show. Changes nothing while the rows stay as they were.
-// The texts are made when a tip is about to show, never at a sample.
+// Gives the main window one tool for each row that has a tip to show, on a modern host only (IsModernHost): the
+// memory row, and a GDI or USER row the latest sample measured; a described Windows 3.x machine gets none. The
+// tools of rows that have no tip are taken away, and with no tool there is no control. Changes nothing while the
+// rows stay as they were. The control does not hook the window (a hook would cost every message to it): the
+// window hands it its mouse messages (RelayToRowTooltips). The texts are made when a tip is about to show, never
+// at a sample.
 void AttachRowTooltips(HWND window);
 
 // Destroys the tooltips, when there are any; the main window does so as it is destroyed.
 void DetachRowTooltips();
+
+// Hands a mouse message of the main window to the tooltips, which show and hide their tips by it; nothing to do
+// while there are none.
+void RelayToRowTooltips(const TMessage& message);
 
 // Answers the tooltips' request for a row's text; false for any other notification.
 bool AnswerRowTooltip(TMessage& message);

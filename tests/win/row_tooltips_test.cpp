@@ -153,7 +153,7 @@ TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
   EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
 }
 
-TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
+TEST_F(RowTooltipsTest, OneToolPerRowAcrossTheRow) {
   DescribedGuiObjects session = BusyExplorer();
   HostProbe probe(session);
   BuildAndSample(probe);
@@ -169,13 +169,40 @@ TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
       {"GDI scale, the row's last line", 240, RowTop(ResourceKind::User) - 1, ResourceKind::Gdi},
       {"USER row's top line", 150, RowTop(ResourceKind::User), ResourceKind::User},
       {"USER scale", 167, RowTop(ResourceKind::User) + 33, ResourceKind::User},
-      {"memory bar", 150, RowTop(ResourceKind::Memory) + 10, std::nullopt},
+      {"memory bar", 150, RowTop(ResourceKind::Memory) + 10, ResourceKind::Memory},
+      {"memory label", 10, RowTop(ResourceKind::Memory) + 4, ResourceKind::Memory},
       {"headings", 100, 8, std::nullopt},
       {"below the USER row", 150, RowTop(ResourceKind::Menu) + 1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ToolAt(c.x, c.y), c.row);
+  }
+}
+
+// The memory row's tip gives the free figure in the read-out's unit and the threshold in MB, the unit it has on
+// the host; a threshold of 0 or less is off.
+TEST_F(RowTooltipsTest, MemoryTipNamesTheAlarmInMB) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  struct Case {
+    std::int32_t freeKB;
+    std::int16_t alarm;
+    const wchar_t* tip;
+  };
+  const Case cases[] = {
+      {18406400, 300, L"Memory: 17,975 MB free; alarm below 300 MB"},
+      {99999, 32767, L"Memory: 99,999 KB free; alarm below 32,767 MB"},
+      {150000000, 1, L"Memory: 143 GB free; alarm below 1 MB"},
+      {18406400, 0, L"Memory: 17,975 MB free; alarm off"},
+      {18406400, -5, L"Memory: 17,975 MB free; alarm off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freeKB);
+    TheResourceState.FreeMemoryKB = c.freeKB;
+    TheMonitorSettings.GlobalMemoryAlarm = c.alarm;
+    EXPECT_EQ(TipText(ResourceKind::Memory), c.tip);
   }
 }
 
@@ -190,17 +217,18 @@ TEST_F(RowTooltipsTest, RowsNotMeasuredShowNoTip) {
   EXPECT_EQ(TipText(ResourceKind::User), L"");
 }
 
-// The control hooks every message to the window its tools lie on: where no row has a tip to show it is not
-// there, and the window keeps its own procedure.
-TEST_F(RowTooltipsTest, OnlyRowsWithATipHookTheWindow) {
+// The control never hooks the window (a hook costs every message to it), and a row has a tool only while it has
+// a tip to show: memory always, GDI and USER while measured. The mouse reaches the control all the same (the
+// test above).
+TEST_F(RowTooltipsTest, ToolsOnlyForRowsWithATipAndNoHookOnTheWindow) {
   struct Case {
     const char* name;
     GuiCountStatus status;
-    bool hooked;
+    std::optional<ResourceKind> onTheGdiBar;
   };
   const Case cases[] = {
-      {"the platform counts GUI objects", GuiCountStatus::Counted, true},
-      {"the platform cannot count them", GuiCountStatus::NotImplemented, false},
+      {"the platform counts GUI objects", GuiCountStatus::Counted, ResourceKind::Gdi},
+      {"the platform cannot count them", GuiCountStatus::NotImplemented, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -211,15 +239,15 @@ TEST_F(RowTooltipsTest, OnlyRowsWithATipHookTheWindow) {
     window_ = ComposeMainWindow(L"GVT 1.3", probe);
     ASSERT_TRUE(window_->Create());
     HWND window = window_->HWindow;
-    // Before the first sample no row has a reading to describe.
     const LONG_PTR ownProcedure = GetWindowLongPtrW(window, GWLP_WNDPROC);
-    EXPECT_EQ(RowTooltipsOf(window), nullptr);
     view_ = WindowMonitorView(*window_);
     Sample(probe);
-    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC) != ownProcedure, c.hooked);
-    EXPECT_EQ(RowTooltipsOf(window) != nullptr, c.hooked);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), ownProcedure);
+    EXPECT_EQ(ToolAt(150, RowTop(ResourceKind::Memory) + 10), ResourceKind::Memory);
+    EXPECT_EQ(ToolAt(150, RowTop(ResourceKind::Gdi) + 10), c.onTheGdiBar);
     // A sample that changes nothing of the rows leaves the control as it is.
     HWND control = RowTooltipsOf(window);
+    ASSERT_NE(control, nullptr);
     Sample(probe);
     EXPECT_EQ(RowTooltipsOf(window), control);
     delete window_;
