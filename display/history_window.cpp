@@ -82,12 +82,24 @@ void DrawAxesBox(HDC dc, HPEN grey) {
   SetPixel(dc, kBoxLeft, kBoxBottom, kReliefLightGrey);
 }
 
+// A text, unless the paint cannot show any of it: its box is at most the font's widest character per character
+// and the font's height from its point, with a character's width to spare on the left for a glyph's overhang.
+void TextIfShown(HDC dc, const TEXTMETRICW& font, int x, int y, std::wstring_view text) {
+  const int width = static_cast<int>(text.size()) * font.tmMaxCharWidth + font.tmOverhang;
+  const RECT box{x - font.tmMaxCharWidth, y, x + width, y + font.tmHeight};
+  if (RectVisible(dc, &box)) Text(dc, x, y, text);
+}
+
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
+// A sample's strip meets few of them: the others are not written at all.
 void DrawTexts(HDC dc, bool isWin31) {
-  for (const PlacedText& fixed : kHistoryFixedTexts) Text(dc, fixed.x, fixed.y, fixed.text);
+  TEXTMETRICW font{};
+  GetTextMetricsW(dc, &font);
+  for (const PlacedText& fixed : kHistoryFixedTexts) TextIfShown(dc, font, fixed.x, fixed.y, fixed.text);
   const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
   for (int series = 0; series < labelled; ++series) {
-    Text(dc, kSeriesLegends[series].labelX, kSeriesLegends[series].labelY, kSeriesLegends[series].label);
+    const SeriesLegend& legend = kSeriesLegends[series];
+    TextIfShown(dc, font, legend.labelX, legend.labelY, legend.label);
   }
 }
 
@@ -175,13 +187,17 @@ void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& sta
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
   ScopedSelect keepFont(dc, DisplayFont);
-  DrawOuterFrame(dc);
+  // The frame's lines and corners lie in the two outermost rows and columns; a sample's strip never reaches them.
+  constexpr RECT kInsideTheFrame{2, 2, kHistoryClientWidth - 2, kHistoryClientHeight - 2};
+  RECT paintBox{};
+  const int clip = GetClipBox(dc, &paintBox);
+  RECT beyond{};
+  if (clip == ERROR || SubtractRect(&beyond, &paintBox, &kInsideTheFrame)) DrawOuterFrame(dc);
   DrawAxesBox(dc, axesGrey.get());
   const bool isWin31 = state.IsWin31 != 0;
   DrawTexts(dc, isWin31);
   // A paint for a strip (a sample's) draws the steps of that strip only; the clip box says which columns.
-  RECT columns{0, 0, kHistoryClientWidth, kHistoryClientHeight};
-  if (GetClipBox(dc, &columns) == ERROR) columns = {0, 0, kHistoryClientWidth, kHistoryClientHeight};
+  const RECT columns = clip == ERROR ? RECT{0, 0, kHistoryClientWidth, kHistoryClientHeight} : paintBox;
   const SlotRange slots = SlotsReaching(columns);
   DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history, slots);
   DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history, slots);

@@ -13,9 +13,37 @@ namespace galemetr {
 
 namespace {
 
-// The icons the main window shows now, made here and destroyed when replaced or released.
-HICON CurrentBigIcon = nullptr;
-HICON CurrentSmallIcon = nullptr;
+// An icon made here, with what it shows.
+struct KeptIcon {
+  HICON icon = nullptr;
+  int size = 0;
+  LiveIconFace face;
+};
+
+// Per kind, the icon the window shows and, while the streamer waves, the icon of the other pose of the same face,
+// kept for its turn a second later instead of being drawn again. Every other icon is destroyed when it is
+// replaced: never more than two of a kind are kept, and both go at the release.
+struct KeptIcons {
+  KeptIcon shown;
+  KeptIcon otherPose;
+};
+KeptIcons BigIcons;
+KeptIcons SmallIcons;
+
+void Destroy(KeptIcon& kept) {
+  if (kept.icon) DestroyIcon(kept.icon);
+  kept = KeptIcon{};
+}
+
+// Whether the icon shows the same face as `face` at that size, or that face in the other pose.
+bool Shows(const KeptIcon& kept, int size, const LiveIconFace& face) {
+  return kept.icon && kept.size == size && kept.face == face;
+}
+bool ShowsTheOtherPose(const KeptIcon& kept, int size, const LiveIconFace& face) {
+  LiveIconFace otherPose = face;
+  otherPose.FirstPose = !face.FirstPose;
+  return Shows(kept, size, otherPose);
+}
 
 // A top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves a 32-bit
 // picture's alpha byte 0 except where a raster operation such as the bell's MERGEPAINT wrote it, and an icon with
@@ -42,75 +70,28 @@ HBITMAP CreateOpaqueMask(int size) {
   return CreateBitmap(size, size, 1, 1, kClear);
 }
 
-void Replace(HICON& current, HICON icon) {
-  if (current) DestroyIcon(current);
-  current = icon;
-}
-
-// A new picture `size` pixels square of the icon steps for the state; the caller deletes it.
-HBITMAP DrawIconPicture(const ResourceState& state, int size) {
-  HDC screen = GetDC(nullptr);
-  ScopedMemoryDC target(screen);
-  ScopedMemoryDC pictures(screen);
-  ReleaseDC(nullptr, screen);
-  HBITMAP colour = CreateIconPicture(target.get(), size);
-  ScopedSelect drawInto(target.get(), colour);
-  DrawLiveIconFace(target.get(), pictures.get(), state, size);
-  GdiFlush();
-  return colour;
-}
-
-// An icon of the picture with an all-clear mask; the icon keeps copies of both bitmaps.
-HICON IconOfPicture(HBITMAP colour, int size) {
-  ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
-  ICONINFO info{};
-  info.fIcon = TRUE;
-  info.hbmMask = mask.get();
-  info.hbmColor = colour;
-  return CreateIconIndirect(&info);
-}
-
-// A picture drawn for the window's icons, with what it shows.
-struct DrawnFace {
-  HBITMAP picture = nullptr;
-  int size = 0;
-  LiveIconFace face;
-};
-
-// Per kind, the last two faces drawn, so that a face that comes back (the waving streamer's other pose, a second
-// later) is not drawn again: the icon handed to the window is made from the kept picture. A third face pushes the
-// older one out; never more than two of a kind are kept.
-struct DrawnFaces {
-  DrawnFace latest;
-  DrawnFace before;
-};
-DrawnFaces BigFaces;
-DrawnFaces SmallFaces;
-
-void Delete(DrawnFace& drawn) {
-  if (drawn.picture) DeleteObject(drawn.picture);
-  drawn = DrawnFace{};
-}
-
-// The picture of the face at that size: a kept one when there is one, else one drawn now from the state.
-HBITMAP PictureOf(DrawnFaces& faces, const ResourceState& state, int size) {
-  const LiveIconFace face = LiveIconFaceOf(state, size);
-  const auto shows = [&](const DrawnFace& drawn) { return drawn.picture && drawn.size == size && drawn.face == face; };
-  if (shows(faces.before)) std::swap(faces.latest, faces.before);
-  if (!shows(faces.latest)) {
-    Delete(faces.before);
-    faces.before = faces.latest;
-    faces.latest = DrawnFace{DrawIconPicture(state, size), size, face};
-  }
-  return faces.latest.picture;
-}
-
 }  // namespace
 
 HICON MakeLiveIcon(const ResourceState& state, int size) {
   size = std::clamp(size, 1, kLargestIcon);
-  ScopedGdiObject<HBITMAP> colour(DrawIconPicture(state, size));
-  return IconOfPicture(colour.get(), size);
+  HDC screen = GetDC(nullptr);
+  ScopedMemoryDC target(screen);
+  ScopedMemoryDC pictures(screen);
+  ReleaseDC(nullptr, screen);
+
+  ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get(), size));
+  ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
+  {
+    ScopedSelect drawInto(target.get(), colour.get());
+    DrawLiveIconFace(target.get(), pictures.get(), state, size);
+    GdiFlush();
+  }
+  ICONINFO info{};
+  info.fIcon = TRUE;
+  info.hbmMask = mask.get();
+  info.hbmColor = colour.get();
+  // The icon keeps copies of both bitmaps.
+  return CreateIconIndirect(&info);
 }
 
 int LiveIconSizeOf(LiveIconKind kind) {
@@ -125,23 +106,31 @@ void RefreshLiveIcon(HWND window) {
 void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
-  const int size = std::clamp(LiveIconSizeOf(kind), 1, kLargestIcon);
-  HICON icon = IconOfPicture(PictureOf(big ? BigFaces : SmallFaces, TheResourceState, size), size);
-  SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
+  KeptIcons& kept = big ? BigIcons : SmallIcons;
+  const int size = LiveIconSizeOf(kind);
+  const LiveIconFace face = LiveIconFaceOf(TheResourceState, size);
+  KeptIcon handed = Shows(kept.otherPose, size, face) ? std::exchange(kept.otherPose, KeptIcon{})
+                                                      : KeptIcon{MakeLiveIcon(TheResourceState, size), size, face};
+  SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(handed.icon));
+  KeptIcon replaced = std::exchange(kept.shown, handed);
+  if (ShowsTheOtherPose(replaced, size, face)) {
+    Destroy(kept.otherPose);
+    kept.otherPose = replaced;
+  } else {
+    Destroy(replaced);
+  }
+  if (!ShowsTheOtherPose(kept.otherPose, size, face)) Destroy(kept.otherPose);
 }
 
 void ReleaseLiveIcon(HWND window) {
-  if (!CurrentBigIcon && !CurrentSmallIcon) return;
+  if (!BigIcons.shown.icon && !SmallIcons.shown.icon) return;
   if (window && IsWindow(window)) {
     SendMessageW(window, WM_SETICON, ICON_BIG, 0);
     SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
   }
-  Replace(CurrentBigIcon, nullptr);
-  Replace(CurrentSmallIcon, nullptr);
-  for (DrawnFaces* faces : {&BigFaces, &SmallFaces}) {
-    Delete(faces->latest);
-    Delete(faces->before);
+  for (KeptIcons* kept : {&BigIcons, &SmallIcons}) {
+    Destroy(kept->shown);
+    Destroy(kept->otherPose);
   }
 }
 

@@ -109,39 +109,56 @@ TEST_F(LiveIconHandoverTest, EachIconIsMadeAnewOnlyWhenWhatItShowsChanged) {
   }
 }
 
-// Waving: each sample hands a new icon of the other pose (the one it replaces destroyed), drawn from the pose's
-// picture kept since its last turn; whatever was kept, the icons show what fresh ones would, through a change of
-// figure, a bell and back.
-TEST_F(LiveIconHandoverTest, WavingIconsShowWhatFreshOnesWould) {
+// Waving: the icon of each pose is drawn once and handed again at its turn while nothing else of the face
+// changes; a new figure or a bell has both drawn anew, and the icons they replace are destroyed. Whatever is
+// kept, the icons always show what fresh ones would.
+TEST_F(LiveIconHandoverTest, TheTwoPosesAreDrawnOnceWhileNothingElseChanges) {
   Compose();
   HWND window = window_->HWindow;
   WindowMonitorView view(*window_);
   ShowWindow(window, SW_SHOWMINNOACTIVE);
   DrainMessages();
+  const auto sampleInPose = [&](std::uint16_t frame) {
+    TheResourceState.LogoFrame = frame;
+    view.RepaintRect(IconStatusRect);
+    DrainMessages();
+    EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Big)), FreshPixels(LiveIconKind::Big));
+    EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Small)), FreshPixels(LiveIconKind::Small));
+    return WindowIcon(window, LiveIconKind::Big);
+  };
+  const auto exists = [](HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+  };
   struct Step {
     const char* name;
     std::int16_t gdiPercent;
     std::uint16_t alarm;
   };
-  const Step steps[] = {
-      {"55 %", 55, 0}, {"55 % again", 55, 0}, {"a new figure", 56, 0}, {"a bell", 56, 1}, {"the first face back", 55, 0},
-  };
+  const Step steps[] = {{"55 %", 55, 0}, {"a new figure", 56, 0}, {"a bell", 56, 1}, {"the first face back", 55, 0}};
+  HICON earlier[2] = {nullptr, nullptr};
   for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
     TheResourceState.GdiPercent = step.gdiPercent;
     TheResourceState.AlarmActive = step.alarm;
-    for (int wave = 0; wave < 4; ++wave) {
-      SCOPED_TRACE(testing::Message() << step.name << ", wave " << wave);
-      const HICON before = WindowIcon(window, LiveIconKind::Big);
-      TheResourceState.LogoFrame = wave % 2 ? 1 : 0;
-      view.RepaintRect(IconStatusRect);
-      DrainMessages();
-      const HICON shown = WindowIcon(window, LiveIconKind::Big);
-      EXPECT_NE(shown, before);
-      ICONINFO replaced{};
-      EXPECT_FALSE(GetIconInfo(before, &replaced)) << "the icon replaced is destroyed";
-      EXPECT_EQ(IconColourBits(shown), FreshPixels(LiveIconKind::Big));
-      EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Small)), FreshPixels(LiveIconKind::Small));
+    const HICON firstPose = sampleInPose(1);
+    const HICON secondPose = sampleInPose(0);
+    EXPECT_NE(firstPose, secondPose);
+    for (const HICON replaced : earlier) {
+      if (replaced) {
+        EXPECT_FALSE(exists(replaced)) << "an icon of the face before is destroyed";
+      }
     }
+    for (int wave = 0; wave < 2; ++wave) {
+      SCOPED_TRACE(wave);
+      EXPECT_EQ(sampleInPose(1), firstPose);
+      EXPECT_EQ(sampleInPose(0), secondPose);
+    }
+    earlier[0] = firstPose;
+    earlier[1] = secondPose;
   }
 }
 
