@@ -5,6 +5,7 @@
 
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
+#include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
 #include "display/row_tooltips_win.h"
 #include "framework/application.h"
@@ -23,21 +24,20 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   HWND window = Window();
   // Without a window, a null handle would invalidate every window of the desktop.
   if (!window) return;
-  // Asked for while minimised only, when the platform never paints the client: the live icon shows it.
+  // Asked for while minimised only, when the platform never paints the client: the live icon shows it. A window
+  // waiting in the notification area is hidden and shows its icons nowhere; they are made when it shows again.
   if (area == IconStatusRect) {
-    RefreshLiveIconWhenChanged(window);
+    if (IsWindowVisible(window)) RefreshLiveIconWhenChanged(window);
     return;
   }
   const RECT rect{area.left, area.top, area.right, area.bottom};
   InvalidateRect(window, &rect, TRUE);
 }
 
-// A sample sets the read-out of every row it measures and of one it measured before: the rows whose tooltips can
-// come or go with it. Minimised on the host nobody sees the read-outs, and the restore's paint sets every one
-// of them (TMonitorWindow::RefreshReadouts): a digit repainted now would cost a repaint request and show nothing.
+// Minimised on the host nobody sees the read-outs, and the restore's paint sets every one of them
+// (TMonitorWindow::RefreshReadouts): a digit repainted now would cost a repaint request and show nothing.
 void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
   if (TheResourceState.IsModernHost == 0 || !IsMinimised()) ShowReadout(kind, amount);
-  if (kind == ResourceKind::Gdi || kind == ResourceKind::User) AttachRowTooltips(Window());
 }
 
 void WindowMonitorView::Beep() { MessageBeep(0); }
@@ -49,6 +49,12 @@ bool WindowMonitorView::IsMinimised() {
 
 void WindowMonitorView::Raise() {
   SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+// The rows' tooltips follow the rows the sample measured.
+void WindowMonitorView::SampleTaken() {
+  AttachRowTooltips(Window());
+  if (TheResourceState.IsModernHost != 0) TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings);
 }
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {

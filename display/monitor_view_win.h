@@ -15,15 +15,18 @@ class WindowMonitorView final : public MonitorView {
   explicit WindowMonitorView(TWindow& window) : window_(&window) {}
 
   // Invalidates the area with background erase. The icon's status area instead gives the window a new live
-  // icon when what it shows has changed: the platform never asks a minimised window to paint.
+  // icon when what it shows has changed (the platform never asks a minimised window to paint), unless the
+  // window is hidden in the notification area.
   void RepaintRect(const Rect16& area) override;
-  // Shows the amount, except while minimised on the host (the restore's paint shows every read-out); for GDI and
-  // USER the row's tooltip then follows whether the row is measured.
+  // Shows the amount, except while minimised on the host (the restore's paint shows every read-out).
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;
   bool IsMinimised() override;
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
+  // The rows' tooltips follow the rows the sample measured; on the machine the program runs on, the
+  // notification-area icon follows the sample.
+  void SampleTaken() override;
 
  private:
   HWND Window() const;

@@ -114,7 +114,7 @@ void DetachRowTooltips() {
 
 void RelayToRowTooltips(const TMessage& message) {
   if (!TheRowTooltips.control || message.Window != TheRowTooltips.window) return;
-  MSG relayed{message.Window, message.Message, message.WParam, message.LParam, GetMessageTime(), {}};
+  MSG relayed{message.Window, message.Message, message.WParam, message.LParam, static_cast<DWORD>(GetMessageTime()), {}};
   GetCursorPos(&relayed.pt);
   SendMessageW(TheRowTooltips.control, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }

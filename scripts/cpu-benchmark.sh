@@ -56,11 +56,12 @@ rows=(
   "paint|paint_floor.exe|-|the same, painting 150 x 21 once a second"
   "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
   "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, History window open"
-  "taskbar|galemetr.exe|Test Seconds=1|minimised to the taskbar, 1 s, Wave Logo 1"
-  "still|galemetr.exe|Test Seconds=1;Wave Logo=0|minimised to the taskbar, 1 s, Wave Logo 0"
-  "defaults|galemetr.exe|-|the defaults: minimised, 2 s, Wave Logo 1"
-  "minute|galemetr.exe|Test Seconds=60|minimised, 60 s"
-  "zero|galemetr.exe|Test Seconds=0|minimised, Test Seconds 0 (scheduled as 1 s)"
+  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
+  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
+  "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
+  "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
+  "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
+  "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
 )
 
 for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do
@@ -189,29 +190,13 @@ measure_row() {
   fi
 }
 
-# Copies, so that a build during the benchmark does not change the programs under it.
-programs=$work/programs
-mkdir -p "$programs/before"
-for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do cp "$build/bin/$exe" "$programs/"; done
-
-before_folder=""
-if [ -n "$before_revision" ]; then
-  before_folder=$(build_before "$before_revision")
-  cp "$before_folder/galemetr.exe" "$programs/before/"
-fi
-
-# The rows of one run: "name|exe|settings|state|program"; with an earlier program each of the monitor's rows
-# also runs with it, as "<name>/before".
-run_rows=()
-for row in "${rows[@]}"; do
-  IFS='|' read -r name exe settings state <<<"$row"
-  run_rows+=("$name|$exe|$settings|$state|$programs/$exe")
-  if [ -n "$before_folder" ] && [ "$exe" = galemetr.exe ]; then
-    run_rows+=("$name/before|$exe|$settings|the same, the earlier program|$programs/before/galemetr.exe")
-  fi
-done
-
-# The rows copy one ready prefix; make it first, not in many sessions at once.
+  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, History window open"
+  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
+  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
+  "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
+  "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
+  "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
+  "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
 rm -rf "$work/prepare"
