@@ -190,13 +190,7 @@ measure_row() {
   fi
 }
 
-  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, History window open"
-  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
-  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
-  "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
-  "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
-  "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
-  "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
+# The rows copy one ready prefix; make it first, not in many sessions at once.
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
 rm -rf "$work/prepare"
