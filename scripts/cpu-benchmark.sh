@@ -190,6 +190,28 @@ measure_row() {
   fi
 }
 
+# Copies, so that a build during the benchmark does not change the programs under it.
+programs=$work/programs
+mkdir -p "$programs/before"
+for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do cp "$build/bin/$exe" "$programs/"; done
+
+before_folder=""
+if [ -n "$before_revision" ]; then
+  before_folder=$(build_before "$before_revision")
+  cp "$before_folder/galemetr.exe" "$programs/before/"
+fi
+
+# The rows of one run: "name|exe|settings|state|program"; with an earlier program each of the monitor's rows
+# also runs with it, as "<name>/before".
+run_rows=()
+for row in "${rows[@]}"; do
+  IFS='|' read -r name exe settings state <<<"$row"
+  run_rows+=("$name|$exe|$settings|$state|$programs/$exe")
+  if [ -n "$before_folder" ] && [ "$exe" = galemetr.exe ]; then
+    run_rows+=("$name/before|$exe|$settings|the same, the earlier program|$programs/before/galemetr.exe")
+  fi
+done
+
 # The rows copy one ready prefix; make it first, not in many sessions at once.
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
