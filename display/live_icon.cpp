@@ -74,10 +74,10 @@ HBITMAP CreateOpaqueMask(int size) {
 
 HICON MakeLiveIcon(const ResourceState& state, int size) {
   size = std::clamp(size, 1, kLargestIcon);
-  HDC screen = GetDC(nullptr);
-  ScopedMemoryDC target(screen);
-  ScopedMemoryDC pictures(screen);
-  ReleaseDC(nullptr, screen);
+  // Memory contexts compatible with the screen, made without the screen's own context: taking and releasing that
+  // costs the platform a round of its window manager for every icon.
+  ScopedMemoryDC target(nullptr);
+  ScopedMemoryDC pictures(nullptr);
 
   ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get(), size));
   ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
