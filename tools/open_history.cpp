@@ -5,19 +5,9 @@
 #include <windows.h>
 
 #include "resources/resource_ids.h"
+#include "tools/wait_for_window.h"
 
-namespace {
-
-HWND WaitForVisibleWindow(const wchar_t* caption) {
-  for (int i = 0; i < 1500; ++i) {
-    HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
-    Sleep(20);
-  }
-  return nullptr;
-}
-
-}  // namespace
+using galemetr::tools::WaitForVisibleWindow;
 
 int wmain() {
   HWND main = WaitForVisibleWindow(L"GVT 1.3");
