@@ -54,8 +54,8 @@ work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
   "paint|paint_floor.exe|-|the same, painting 150 x 21 once a second"
-  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
-  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, History window open"
+  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, Float on Top 1, no tray icon"
+  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, History open, no tray icon"
   "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
   "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
   "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
