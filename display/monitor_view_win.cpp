@@ -1,6 +1,8 @@
 // WindowMonitorView: the sampler's window-side interface realised over the main window.
 #include "display/monitor_view_win.h"
 
+#include "display/process_window.h"
+
 #include <string>
 
 #include "display/live_icon_handover.h"
@@ -52,9 +54,11 @@ void WindowMonitorView::Raise() {
 }
 
 // The rows' tooltips follow the rows the sample measured.
-void WindowMonitorView::SampleTaken() {
+void WindowMonitorView::SampleTaken(SystemProbe& probe) {
   AttachRowTooltips(Window());
-  if (TheResourceState.IsModernHost != 0) TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings);
+  if (TheResourceState.IsModernHost == 0) return;
+  TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);
+  RefreshProcessWindow();
 }
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {

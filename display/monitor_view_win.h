@@ -25,8 +25,8 @@ class WindowMonitorView final : public MonitorView {
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
   // The rows' tooltips follow the rows the sample measured; on the machine the program runs on, the
-  // notification-area icon follows the sample.
-  void SampleTaken() override;
+  // notification-area icon and the processes' window follow the sample.
+  void SampleTaken(SystemProbe& probe) override;
 
  private:
   HWND Window() const;
