@@ -49,7 +49,8 @@ template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 
-# name | program | settings file ("-" for none: the program writes its defaults) | what the row shows
+# name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
+# own metrics folder) | what the row shows
 # A name ending in "+history" also has the History window opened once the program shows.
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
@@ -59,6 +60,7 @@ rows=(
   "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
   "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
   "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
+  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|the notification area with the metrics file, 1 s"
   "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
   "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
   "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
@@ -140,7 +142,8 @@ measure_row() {
   "$session_tool" start "$session" "$template" >/dev/null
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
-  mkdir -p "$session/ini"
+  mkdir -p "$session/ini" "$session/metrics"
+  settings=${settings//METRICS/Z:${session//\//\\}\\metrics}
   if [ "$settings" != "-" ]; then
     { printf '[GaleMetr]\r\n'; tr ';' '\n' <<<"$settings" | sed 's/$/\r/'; } >"$session/ini/GUSTVANE.INI"
   fi
@@ -186,6 +189,11 @@ measure_row() {
        }' "$session/before" "$session/seen" >"$session/result"
   if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
     echo "cpu-benchmark: row $name wrote no settings file" >&2
+    echo fail >"$session/result"
+  fi
+  # The earlier program may not know the setting.
+  if [[ "$settings" == *"Metrics Folder"* ]] && [[ "$name" != */before ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
+    echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi
 }
