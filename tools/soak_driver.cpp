@@ -13,10 +13,12 @@
 
 #include "resources/resource_ids.h"
 #include "tools/gdi_handle_table.h"
+#include "tools/wait_for_window.h"
 
 namespace {
 
 using galemetr::tools::GdiHandleTable;
+using galemetr::tools::WaitForVisibleWindow;
 
 constexpr DWORD kPhaseMs = 20000;
 
@@ -25,15 +27,6 @@ struct Reading {
   int windows = 0;
   SIZE_T residentKB = 0;
 };
-
-HWND WaitForVisibleWindow(const wchar_t* caption) {
-  for (int i = 0; i < 1500; ++i) {
-    HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
-    Sleep(20);
-  }
-  return nullptr;
-}
 
 DWORD ProcessOf(HWND window) {
   DWORD process = 0;
