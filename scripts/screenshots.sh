@@ -6,11 +6,17 @@
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times). Runs galemetr.exe under Wine
 # in Xvfb, in a throw-away prefix copied from the test template, and stops everything it started.
-#   scripts/screenshots.sh [build-dir]     (default build/win)
+#   scripts/screenshots.sh [--docs] [build-dir]     (default build/win)
+# The pictures go to build/screenshots/; with --docs they renew the README's in docs/screenshots/ (the host's
+# picture shows this machine's figures, so it differs from machine to machine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+out=$top/build/screenshots
+if [ "${1:-}" = --docs ]; then
+  out=$top/docs/screenshots
+  shift
+fi
 build=$(realpath "${1:-$top/build/win}")
-out=$top/docs/screenshots
 session_tool=$top/cmake/wine/session.sh
 for exe in galemetr.exe window_snapshot.exe live_icon_snapshot.exe; do
   [ -f "$build/bin/$exe" ] || { echo "screenshots: $build/bin/$exe is not built" >&2; exit 1; }
