@@ -537,15 +537,7 @@ TEST_F(HelpShow, SuccessShowsNoMessage) {
 
 // ---- The help without a browser ---------------------------------------------------------------------------------
 
-HWND HelpTextWindowOf(DWORD process) {
-  for (HWND window = FindWindowExW(nullptr, nullptr, kHelpTextClass, nullptr); window;
-       window = FindWindowExW(nullptr, window, kHelpTextClass, nullptr)) {
-    DWORD owner = 0;
-    GetWindowThreadProcessId(window, &owner);
-    if (owner == process) return window;
-  }
-  return nullptr;
-}
+HWND HelpTextWindowOf(DWORD process) { return FindWindowOfProcess(process, kHelpTextClass, nullptr); }
 
 // The help window's text control: its one child.
 HWND TextOf(HWND helpWindow) { return GetWindow(helpWindow, GW_CHILD); }
