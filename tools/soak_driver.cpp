@@ -122,6 +122,9 @@ void PrintGrowth(const Reading& start, const Reading& afterFirstMinute, int minu
   }
   std::printf("growth per hour from minute 2 to %d: ", minutes);
   PrintChange(afterFirstMinute, last, (minutes - 1) / 60.0);
+  std::printf("(over these %d minutes one object more or less reads as %.1f per hour)\n", minutes - 1,
+              60.0 / (minutes - 1));
+  std::fflush(stdout);
 }
 
 // Waits a phase; true when the program is still running at its end.
