@@ -7,6 +7,7 @@
 #include <shlguid.h>  // the association object's class and interface ids
 #include <shlwapi.h>  // IQueryAssociations; its object comes through COM, so no shlwapi library is linked
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -102,9 +103,9 @@ bool IsWineBrowser(const std::wstring& browserPath) {
 constexpr DWORD kHandOverMs = 5000;
 
 // Starts the browser on the URL, its standard handles going nowhere: what a browser and the programs it starts
-// say is not the monitor's to print. True when it started and, for Wine's browser, a Linux program took the page
-// (it has been waited for, so it does not outlive the call).
-bool StartBrowser(const std::wstring& browser, const std::wstring& url) {
+// say is not the monitor's to print. Nothing when it could not be started; else whether it took the page, which
+// Wine's browser answers with its exit status (it has been waited for, so it does not outlive the call).
+std::optional<bool> StartBrowser(const std::wstring& browser, const std::wstring& url) {
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE nowhere = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                OPEN_EXISTING, 0, nullptr);
@@ -120,7 +121,7 @@ bool StartBrowser(const std::wstring& browser, const std::wstring& url) {
   const bool started = CreateProcessW(browser.c_str(), commandLine.data(), nullptr, nullptr,
                                       nowhere != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &process);
   if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
-  if (!started) return false;
+  if (!started) return std::nullopt;
   bool shown = true;
   if (IsWineBrowser(browser) && WaitForSingleObject(process.hProcess, kHandOverMs) == WAIT_OBJECT_0) {
     DWORD status = 1;
@@ -175,9 +176,11 @@ std::wstring BrowserHelpOpener::HelpPageBesideProgram() {
 bool BrowserHelpOpener::OpenUrlInBrowser(HWND owner, const std::wstring& url) {
   ComForThisCall com;
   const std::wstring browser = SystemBrowser();
-  if (!browser.empty()) return StartBrowser(browser, url);
-  // Without a registered browser the shell opens a file URL as the file itself, without its anchor: the page at
-  // its top, at least.
+  if (!browser.empty()) {
+    if (const std::optional<bool> shown = StartBrowser(browser, url)) return *shown;
+  }
+  // Without a browser that can be started the shell opens a file URL as the file itself, without its anchor: the
+  // page at its top, at least.
   return Started(ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }
 

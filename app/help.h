@@ -56,8 +56,8 @@ class BrowserHelpOpener : public HelpOpener {
   // GALEMETR.HTM in the folder of the program's executable; empty when that cannot be read.
   static std::wstring HelpPageBesideProgram();
   // Hands the URL to the system's browser (the registered handler of http, else of .htm) as its argument, so
-  // that the anchor is kept, with its standard handles on NUL; without a registered browser, to the shell
-  // itself. True when the browser started and, for Wine's winebrowser (which ends once it has handed the URL to
+  // that the anchor is kept, with its standard handles on NUL; without a registered browser that can be
+  // started, to the shell itself. True when the browser started and, for Wine's winebrowser (which ends once it has handed the URL to
   // a Linux program, with status 1 when there is none), when it ended with status 0.
   static bool OpenUrlInBrowser(HWND owner, const std::wstring& url);
 
