@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "display/notification_icon_win.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
@@ -41,6 +42,18 @@ class TMonitorWindow : public TWindow {
   void CmQuit(TMessage& message);
   void WMSysCommand(TMessage& message);
 
+  // The notification area (app/notification_area.cpp): the icon added when the setting and the machine want it,
+  // the icon's clicks, the system menu's "&Tray Icon", and the icon added again for a shell made anew.
+  void StartNotificationIcon();
+  void WMNotificationIcon(TMessage& message);
+  void CmTrayIcon(TMessage& message);
+  void WMTaskbarCreated(TMessage& message);
+  void WMEndSession(TMessage& message);
+  void ShowFromNotificationArea();
+  void ShowCommandMenu();
+  // A window without an icon to come back from is never left hidden.
+  void KeepWindowReachable();
+
   void WMSize(TMessage& message);
   void WMDestroy(TMessage& message);
   // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
@@ -58,6 +71,8 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
+      {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
+      {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},
   };
 };
 
