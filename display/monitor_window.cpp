@@ -18,6 +18,7 @@
 #include "display/row_tooltips_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
+#include "framework/error_box.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
 #include "sampling/floating.h"
@@ -159,6 +160,14 @@ void DrawUnitMark(HDC dc, const ResourceState& state) {
   Text(dc, kUnitMarkRight - size.cx, RowTop(ResourceKind::Memory) + kUnitMarkDown, mark);
 }
 
+// The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
+void LoadSettingsAtStart(MonitorSettings& settings) {
+  const std::filesystem::path file = SettingsFilePath();
+  if (const SaveResult saved = LoadSettings(settings, file); !saved) {
+    WriteErrorLine(SaveFailureMessage(file, saved.failure));
+  }
+}
+
 }  // namespace
 
 void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
@@ -198,7 +207,7 @@ TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProb
     : TWindow(parent, title) {
   DetectWindowsVersion(TheResourceState, probe);
   DescribeRowsFrom(probe);
-  LoadSettings(TheMonitorSettings, SettingsFilePath());
+  LoadSettingsAtStart(TheMonitorSettings);
   TheResourceState.FreeMemoryKB = ReadFreeMemoryKB(probe);
   const bool isWin31 = TheResourceState.IsWin31 != 0;
   Attr.X = kMainWindowLeft;
