@@ -22,7 +22,9 @@ failed=0
 # ended without its summary) counts as one failure.
 count_tests() {
   local counts
-  counts=$(awk '/^\[  PASSED  \] [0-9]+ test/ { p += $4 } /^\[  FAILED  \] [0-9]+ test/ { f += $4 }
+  # A failed test's result line ("[  FAILED  ] Suite.Name (12 ms)") comes once in every output mode; the runners'
+  # brief mode leaves out the count of failed tests.
+  counts=$(awk '/^\[  PASSED  \] [0-9]+ test/ { p += $4 } /^\[  FAILED  \] .* \([0-9]+ ms\)$/ { f += 1 }
                 END { print p + 0, f + 0 }' "$1/Testing/Temporary/LastTest.log" 2>/dev/null || echo "0 0")
   passed=$((passed + ${counts% *}))
   failed=$((failed + ${counts#* }))
