@@ -8,6 +8,7 @@ PACKAGES=(
   g++-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb x11-utils
   clang libclang-rt-14-dev
+  prometheus prometheus-node-exporter curl
 )
 
 missing=()

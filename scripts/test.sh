@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both trees and runs every test: the native core tests, then the Windows
-# tests under Wine in Xvfb, then the Windows download (made and checked). Exits non-zero when anything fails.
+# tests under Wine in Xvfb (with the metrics file against the real node_exporter and Prometheus), then the
+# example alert rules, then the Windows download (made and checked). Exits non-zero when anything fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -47,6 +48,12 @@ ctest --test-dir "$top/build/win" --output-on-failure || result=1
 print_summaries "$top/build/win"
 count_tests "$top/build/win" $result
 status=$((status | result))
+echo "== the example alert rules, checked and proved by promtool"
+result=0
+{ promtool check rules "$top/docs/galemetr-alerts.yml" &&
+  promtool test rules "$top/tests/prometheus/galemetr-alerts-test.yml"; } || result=1
+count_check $result
+status=$((status | result))
 echo "== the Windows download"
 result=0
 { "$top/scripts/package.sh" && "$top/scripts/check-package.sh"; } || result=1
@@ -59,5 +66,5 @@ result=0
 "$top/scripts/fuzz.sh" || result=1
 count_check $result
 status=$((status | result))
-echo "test: $passed passed, $failed failed (the GoogleTest tests of both trees; the download and the fuzz run one each)"
+echo "test: $passed passed, $failed failed (the GoogleTest tests of both trees; the alert rules, the download and the fuzz run one each)"
 exit $status
