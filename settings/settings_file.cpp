@@ -23,8 +23,11 @@ using platform_files::PathKind;
 constexpr int kNameAttempts = 16;
 constexpr std::size_t kTokenDigits = 16;
 constexpr std::size_t kSuffixLength = 1 + kTokenDigits + 4;  // ".<token>.tmp"
-constexpr std::chrono::milliseconds kFirstRetryPause{10};
-constexpr std::chrono::milliseconds kLongestRetryPause{200};
+// Short pauses between tries: a handle that opens the file again and again (copies starting, a scanner) leaves
+// only short gaps, and over kBusyRetryTime these pauses give a hundred tries or so to land in one, where pauses
+// growing to 200 ms gave about fourteen, which two savers and a steady reader on a loaded machine used up.
+constexpr std::chrono::milliseconds kFirstRetryPause{2};
+constexpr std::chrono::milliseconds kLongestRetryPause{20};
 
 template <typename Char>
 Char LowerAscii(Char c) {

@@ -293,34 +293,80 @@ TEST_F(CommandsTest, TheSamplersMessageIsABoxWithTheStopIconAndNoOwner) {
   EXPECT_EQ(errors.boxes()[0].owner, nullptr);
 }
 
-// What the sampling test's script saw: the tick of the latest sample at each step (0 before the first).
+// What the sampling test's script saw: the samples taken by each step (0 before the first), and the step whose
+// condition did not come within kStepBound, if any.
 struct SamplingMarks {
-  std::uint32_t beforeBox = 0, boxOpened = 0, boxClosing = 0, afterBox = 0;
+  std::uint64_t beforeBox = 0, boxOpened = 0, boxClosing = 0, afterBox = 0;
   bool boxWasOpen = false;
   int step = 0;
+  DWORD stepStart = 0;
+  const char* timedOut = nullptr;
 };
 SamplingMarks Marks;
 
-// One step every 400 ms, run by a thread timer, which fires inside the box's modal loop too.
+// How long a step waits for its condition on a loaded machine before the test fails by its name, and how long
+// the box stays open: many sample intervals of 55 ms, in which a sample would be due if sampling went on.
+constexpr DWORD kStepBound = 10000;
+constexpr DWORD kBoxOpenFor = 1000;
+
+void NextStep() {
+  ++Marks.step;
+  Marks.stepStart = GetTickCount();
+}
+
+void GiveUp(const char* waitingFor) {
+  Marks.timedOut = waitingFor;
+  Marks.step = -1;
+  PostMessageW(Application->MainWindow->HWindow, WM_CLOSE, 0, 0);
+}
+
+// The About box of this thread, not one that another program on the same desktop shows.
+HWND OwnAboutBox() {
+  for (HWND box = FindWindowExW(nullptr, nullptr, L"#32770", kAboutCaption); box;
+       box = FindWindowExW(nullptr, box, L"#32770", kAboutCaption)) {
+    if (GetWindowThreadProcessId(box, nullptr) == GetCurrentThreadId()) return box;
+  }
+  return nullptr;
+}
+
+// Run by a thread timer, which fires inside the box's modal loop too; each step waits for what it needs.
 void CALLBACK SamplingScript(HWND, UINT, UINT_PTR, DWORD) {
-  HWND about = FindWindowW(L"#32770", kAboutCaption);
-  const std::uint32_t latest = TheResourceState.LastSampleTick;
-  switch (Marks.step++) {
+  HWND about = OwnAboutBox();
+  const std::uint64_t taken = TheResourceState.SamplesTaken;
+  const DWORD waited = GetTickCount() - Marks.stepStart;
+  switch (Marks.step) {
     case 0:
-      Marks.beforeBox = latest;
-      PostMessageW(Application->MainWindow->HWindow, WM_COMMAND, MAKEWPARAM(CM_ABOUT, BN_CLICKED), 0);
+      if (taken >= 2) {
+        Marks.beforeBox = taken;
+        PostMessageW(Application->MainWindow->HWindow, WM_COMMAND, MAKEWPARAM(CM_ABOUT, BN_CLICKED), 0);
+        NextStep();
+      } else if (waited > kStepBound) {
+        GiveUp("two samples before the box");
+      }
       break;
     case 1:
-      Marks.boxWasOpen = about != nullptr;
-      Marks.boxOpened = latest;
+      if (about) {
+        Marks.boxWasOpen = true;
+        Marks.boxOpened = taken;
+        NextStep();
+      } else if (waited > kStepBound) {
+        GiveUp("the About box to open");
+      }
+      break;
+    case 2:
+      if (waited < kBoxOpenFor) break;
+      Marks.boxClosing = taken;
+      if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
+      NextStep();
       break;
     case 3:
-      Marks.boxClosing = latest;
-      if (about) PostMessageW(about, WM_COMMAND, IDOK, 0);
-      break;
-    case 5:
-      Marks.afterBox = latest;
-      PostMessageW(Application->MainWindow->HWindow, WM_CLOSE, 0, 0);
+      if (taken > Marks.boxClosing) {
+        Marks.afterBox = taken;
+        PostMessageW(Application->MainWindow->HWindow, WM_CLOSE, 0, 0);
+        NextStep();
+      } else if (waited > kStepBound) {
+        GiveUp("a sample after the box closed");
+      }
       break;
     default: break;
   }
@@ -346,15 +392,17 @@ TEST(CommandsSampling, PausesWhileAModalBoxIsOpenAndResumesAfter) {
   TMonitorApp application(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);
 
   Marks = SamplingMarks{};
-  const UINT_PTR script = SetTimer(nullptr, 0, 400, SamplingScript);
-  DelayedQuit watchdog(std::chrono::seconds(20), kWatchdogStatus);
+  Marks.stepStart = GetTickCount();
+  const UINT_PTR script = SetTimer(nullptr, 0, 25, SamplingScript);
+  DelayedQuit watchdog(std::chrono::seconds(60), kWatchdogStatus);
   application.Run();
   KillTimer(nullptr, script);
   _wputenv_s(L"GALEMETR_INI", L"");
 
   EXPECT_EQ(application.Status, 0);
-  EXPECT_NE(Marks.beforeBox, 0u) << "samples were taken before the box";
-  ASSERT_TRUE(Marks.boxWasOpen) << "the About box was open at the second step";
+  ASSERT_EQ(Marks.timedOut, nullptr) << "no " << Marks.timedOut << " within " << kStepBound << " ms";
+  EXPECT_GE(Marks.beforeBox, 2u) << "samples were taken before the box";
+  ASSERT_TRUE(Marks.boxWasOpen) << "the About box was open";
   EXPECT_EQ(Marks.boxClosing, Marks.boxOpened) << "no sample while the box was open";
   EXPECT_GT(Marks.afterBox, Marks.boxClosing) << "sampling resumed after the box closed";
   UnregisterFrameworkClass(GetModuleHandleW(nullptr));

@@ -37,6 +37,13 @@ bool GdiBellShows(const PixelCanvas& canvas) {
          canvas.At(111, kGdiTop + 18) == kBlack;
 }
 
+// The table's own sunken box, so that a capture is known to show the processes' window and not what was on
+// the screen before it came up there.
+bool TableBoxShows(const PixelCanvas& canvas) {
+  return canvas.At(6, 28) == kGrey && canvas.At(320, 28) == kGrey && canvas.At(632, 28) == kGrey &&
+         canvas.At(6, 40) == kGrey && canvas.At(320, 53) == kGrey;
+}
+
 int OwnWindowsCaptioned(DWORD processId, const wchar_t* caption) {
   int count = 0;
   for (HWND window = FindWindowExW(nullptr, nullptr, nullptr, caption); window;
@@ -83,15 +90,16 @@ TEST(DescribedHostProgram, ALeakRaisesTheAlarmBeforeItsQuotaAndLeadsTheProcesses
   PixelCanvas table(kProcessesWidth, kProcessesHeight, kWhite);
   EXPECT_TRUE(Eventually([&] {
     CaptureClient(processes, table, kProcessesWidth, kProcessesHeight);
-    return table.Count(kFirstRow, kRed) > 100;
+    return TableBoxShows(table) && table.Count(kFirstRow, kRed) > 100;
   })) << "the first row is not red";
   EXPECT_EQ(table.Count(kSecondRow, kRed), 0);
   EXPECT_GT(table.Count(kSecondRow, kBlack), 100);
   if (HasFailure()) table.SavePng("described-host-processes.png");
 
   // One at a time: asked again, the open window comes forward.
-  PostMessageW(window, WM_SYSCOMMAND, CM_PROCESSES, 0);
-  Sleep(500);
+  // Sent, not posted: the count is made once the program has answered.
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(window, WM_SYSCOMMAND, CM_PROCESSES, 0, SMTO_NORMAL, 20000, &answer), 0);
   DWORD processId = 0;
   GetWindowThreadProcessId(window, &processId);
   EXPECT_EQ(OwnWindowsCaptioned(processId, L"GUI Objects by Process"), 1);
