@@ -12,20 +12,23 @@ namespace {
 
 HFONT CreateRequested(const FontRequest& request) {
   const std::wstring face(request.face);
-  return CreateFontW(request.height, request.width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                     OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, request.pitchAndFamily, face.c_str());
+  const DWORD precision = request.outlineOnly ? OUT_TT_ONLY_PRECIS : OUT_DEFAULT_PRECIS;
+  return CreateFontW(request.height, request.width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, precision,
+                     CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, request.pitchAndFamily, face.c_str());
 }
 
-bool FitsOnScreen(HFONT font) {
+bool FitsOnScreen(HFONT font, int factor) {
   HDC screen = GetDC(nullptr);
   bool fits = false;
   {
     ScopedSelect select(screen, font);
-    fits = FitsLayoutCells([screen](std::wstring_view text) {
-      SIZE size{};
-      GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
-      return TextSize{static_cast<int>(size.cx), static_cast<int>(size.cy)};
-    });
+    fits = FitsLayoutCells(
+        [screen](std::wstring_view text) {
+          SIZE size{};
+          GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
+          return TextSize{static_cast<int>(size.cx), static_cast<int>(size.cy)};
+        },
+        factor);
   }
   ReleaseDC(nullptr, screen);
   return fits;
@@ -33,11 +36,11 @@ bool FitsOnScreen(HFONT font) {
 
 }  // namespace
 
-HFONT MakeDisplayFont() {
-  const auto requests = DisplayFontRequests();
+HFONT MakeDisplayFont(int factor) {
+  const auto requests = DisplayFontRequests(factor);
   for (const FontRequest& request : requests) {
     HFONT font = CreateRequested(request);
-    if (font && FitsOnScreen(font)) return font;
+    if (font && FitsOnScreen(font, factor)) return font;
     if (font) DeleteObject(font);
   }
   // No face fits: the one asked for, as the system gives it.

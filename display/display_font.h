@@ -1,12 +1,14 @@
 // The font of every text of the main and history windows: the face asked for when it fits the layout's 8-pixel
-// cells on this system, else the first fixed 8-pixel face that does.
+// cells on this system, else the first fixed 8-pixel face that does; at a whole scale factor, the same faces as
+// outlines at that many times the size, fitted to cells that many times larger.
 #pragma once
 
 #include <windows.h>
 
 namespace galemetr {
 
-// A new font; the caller deletes it. Measures each candidate face on the screen's device context.
-HFONT MakeDisplayFont();
+// A new font for a window drawn at the factor; the caller deletes it. Measures each candidate face on the
+// screen's device context.
+HFONT MakeDisplayFont(int factor = 1);
 
 }  // namespace galemetr
