@@ -4,6 +4,7 @@
 #include <string>
 
 #include "display/font_choice.h"
+#include "display/main_window_state.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
@@ -16,6 +17,10 @@ HFONT CreateRequested(const FontRequest& request) {
   return CreateFontW(request.height, request.width, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, precision,
                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, request.pitchAndFamily, face.c_str());
 }
+
+// The fonts made for factors above 1, by factor; a larger factor than any screen has shares the last.
+constexpr int kLargestFactor = 8;
+HFONT ScaledFonts[kLargestFactor + 1] = {};
 
 bool FitsOnScreen(HFONT font, int factor) {
   HDC screen = GetDC(nullptr);
@@ -45,6 +50,20 @@ HFONT MakeDisplayFont(int factor) {
   }
   // No face fits: the one asked for, as the system gives it.
   return CreateRequested(requests.front());
+}
+
+HFONT DisplayFontAt(int factor) {
+  if (factor <= 1) return DisplayFont;
+  if (factor > kLargestFactor) factor = kLargestFactor;
+  if (!ScaledFonts[factor]) ScaledFonts[factor] = MakeDisplayFont(factor);
+  return ScaledFonts[factor];
+}
+
+void ReleaseScaledDisplayFonts() {
+  for (HFONT& font : ScaledFonts) {
+    if (font) DeleteObject(font);
+    font = nullptr;
+  }
 }
 
 }  // namespace galemetr

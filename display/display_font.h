@@ -11,4 +11,9 @@ namespace galemetr {
 // screen's device context.
 HFONT MakeDisplayFont(int factor = 1);
 
+// The font the windows write in at the factor: DisplayFont at 1, above it a font made for that factor at its first
+// use and kept until ReleaseScaledDisplayFonts.
+HFONT DisplayFontAt(int factor);
+void ReleaseScaledDisplayFonts();
+
 }  // namespace galemetr

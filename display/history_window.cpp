@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "display/client_sizing.h"
+#include "display/display_font.h"
 #include "display/history_layout.h"
 #include "display/history_state.h"
 #include "display/main_window_state.h"
@@ -82,11 +83,11 @@ void DrawAxesBox(HDC dc, HPEN grey) {
 }
 
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
-void DrawTexts(HDC dc, bool isWin31) {
-  for (const PlacedText& fixed : kHistoryFixedTexts) Text(dc, fixed.x, fixed.y, fixed.text);
+void DrawTexts(const ScaledFace& face, bool isWin31) {
+  for (const PlacedText& fixed : kHistoryFixedTexts) face.Text(fixed.x, fixed.y, fixed.text);
   const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
   for (int series = 0; series < labelled; ++series) {
-    Text(dc, kSeriesLegends[series].labelX, kSeriesLegends[series].labelY, kSeriesLegends[series].label);
+    face.Text(kSeriesLegends[series].labelX, kSeriesLegends[series].labelY, kSeriesLegends[series].label);
   }
 }
 
@@ -152,17 +153,21 @@ void ReleaseLogoIcon(HWND window) {
 
 }  // namespace
 
-void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
+void DrawHistoryGraph(ScaledFace& face, ResourceHistory& history, const ResourceState& state) {
+  HDC dc = face.Art();
   SetBkColor(dc, BackgroundColour);
+  SetBkColor(face.TextTarget(), BackgroundColour);
   SeriesPens seriesPens;
   ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kReliefGrey));
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
-  ScopedSelect keepFont(dc, DisplayFont);
+  ScopedSelect keepFont(face.TextTarget(), DisplayFontAt(face.Factor()));
   DrawOuterFrame(dc);
   DrawAxesBox(dc, axesGrey.get());
   const bool isWin31 = state.IsWin31 != 0;
-  DrawTexts(dc, isWin31);
+  // The texts lie clear of the plot. A step from a stray sample (below 0) can still cross one: drawn straight,
+  // the step lies over the text; above factor 1 the texts come after the stretched art.
+  if (face.Factor() == 1) DrawTexts(face, isWin31);
   DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history);
   DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history);
   DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history);
@@ -171,6 +176,13 @@ void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& sta
     DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history);
   }
   DrawCursor(dc, history.WriteIndex);
+  face.Present();
+  if (face.Factor() != 1) DrawTexts(face, isWin31);
+}
+
+void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
+  ScaledFace face(dc);
+  DrawHistoryGraph(face, history, state);
 }
 
 THistoryWindow::THistoryWindow(TWindow* parent, const wchar_t* title) : TWindow(parent, title) {
@@ -201,26 +213,35 @@ void THistoryWindow::GetWindowClass(WNDCLASSW& windowClass) {
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
 }
 
-void THistoryWindow::Paint(HDC dc, PAINTSTRUCT&) {
+void THistoryWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   ScopedPaintTarget target(HWindow, dc);
   if (IsIconic(HWindow)) {
     DrawLogo(target.get());
     return;
   }
   if (HistoryOkCreated == 0) CreateOkButton();
-  DrawHistoryGraph(target.get(), TheResourceHistory, TheResourceState);
+  const int factor = PixelScaleOf(HWindow);
+  // A paint asked for without an area (a caller of its own) paints the whole graph.
+  RECT area = paintInfo.rcPaint;
+  if (IsRectEmpty(&area)) area = {0, 0, kHistoryClientWidth * factor, kHistoryClientHeight * factor};
+  ScaledFace face(target.get(), factor, faceBuffer_, kHistoryClientWidth, kHistoryClientHeight, area,
+                  static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+  DrawHistoryGraph(face, TheResourceHistory, TheResourceState);
 }
 
 void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
   // The object outlives its window when the owner's closing destroyed it; a null window would mean every window.
   if (!HWindow) return;
-  const RECT strip{area.left, area.top, area.right, area.bottom};
+  const RECT strip = ClientRectAt(area, PixelScaleOf(HWindow));
   InvalidateRect(HWindow, &strip, TRUE);
 }
 
 void THistoryWindow::SetupWindow() {
+  const int dpi = DpiOfWindow(HWindow);
+  const int factor = ScaleForDpi(dpi);
+  const RECT place{Attr.X * factor, Attr.Y * factor, 0, 0};
+  TakeDpi(*this, dpi, kHistoryClientWidth, kHistoryClientHeight, factor > 1 ? &place : nullptr);
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kHistoryClientWidth, kHistoryClientHeight);
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -233,8 +254,15 @@ bool THistoryWindow::Respond(TMessage& message) {
 // The framework's close path destroys the window and deletes this object.
 void THistoryWindow::CmHistoryOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
+void THistoryWindow::WMDpiChanged(TMessage& message) {
+  TakeDpi(*this, LOWORD(message.WParam), kHistoryClientWidth, kHistoryClientHeight,
+          reinterpret_cast<const RECT*>(message.LParam));
+  message.Result = 0;
+}
+
 void THistoryWindow::WMDestroy(TMessage& message) {
   ReleaseLogoIcon(HWindow);
+  ForgetHeldDpi(HWindow);
   TWindow::WMDestroy(message);
 }
 
@@ -242,7 +270,8 @@ void THistoryWindow::WMDestroy(TMessage& message) {
 // focus; it is not tried again at every paint, nor by a paint while the failure is being reported.
 void THistoryWindow::CreateOkButton() {
   HistoryOkCreated = 1;
-  auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146, 195, 56, 24, true);
+  const int factor = PixelScaleOf(HWindow);
+  auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146 * factor, 195 * factor, 56 * factor, 24 * factor, true);
   HistoryOkButton = Application ? static_cast<TButton*>(Application->MakeWindow(button)) : nullptr;
   if (HistoryOkButton) SetFocus(HistoryOkButton->HWindow);
   EnableKBHandler();

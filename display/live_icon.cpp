@@ -5,6 +5,8 @@
 #include <algorithm>
 
 #include "display/small_icon_faces.h"
+#include "display/pixel_scale.h"
+#include "display/window_scale_win.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
@@ -47,8 +49,9 @@ void Replace(HICON& current, HICON icon) {
 
 }  // namespace
 
-HICON MakeLiveIcon(const ResourceState& state, int size) {
+HICON MakeLiveIcon(const ResourceState& state, int size, int factor) {
   size = std::clamp(size, 1, kLargestIcon);
+  factor = std::clamp(factor, 1, size);
   HDC screen = GetDC(nullptr);
   ScopedMemoryDC target(screen);
   ScopedMemoryDC pictures(screen);
@@ -58,7 +61,22 @@ HICON MakeLiveIcon(const ResourceState& state, int size) {
   ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
   {
     ScopedSelect drawInto(target.get(), colour.get());
-    DrawLiveIconFace(target.get(), pictures.get(), state, size);
+    if (factor == 1) {
+      DrawLiveIconFace(target.get(), pictures.get(), state, size);
+    } else {
+      // The face at its own size, each of its pixels then a whole square of the icon's.
+      const int faceSize = size / factor;
+      ScopedMemoryDC face(target.get());
+      ScopedGdiObject<HBITMAP> facePicture(CreateIconPicture(face.get(), faceSize));
+      ScopedSelect drawFace(face.get(), facePicture.get());
+      DrawLiveIconFace(face.get(), pictures.get(), state, faceSize);
+      const int offset = (size - faceSize * factor) / 2;
+      const RECT whole{0, 0, size, size};
+      FillRect(target.get(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetStretchBltMode(target.get(), COLORONCOLOR);
+      StretchBlt(target.get(), offset, offset, faceSize * factor, faceSize * factor, face.get(), 0, 0, faceSize,
+                 faceSize, SRCCOPY);
+    }
     GdiFlush();
   }
   ICONINFO info{};
@@ -69,8 +87,13 @@ HICON MakeLiveIcon(const ResourceState& state, int size) {
   return CreateIconIndirect(&info);
 }
 
-int LiveIconSizeOf(LiveIconKind kind) {
-  return GetSystemMetrics(kind == LiveIconKind::Big ? SM_CXICON : SM_CXSMICON);
+int LiveIconSizeOf(LiveIconKind kind, HWND window) {
+  const int metric = kind == LiveIconKind::Big ? SM_CXICON : SM_CXSMICON;
+  return window ? SystemMetricForDpi(metric, HeldDpiOf(window)) : GetSystemMetrics(metric);
+}
+
+int LiveIconFactorOf(LiveIconKind kind, int size) {
+  return IconFaceFactor(size, kind == LiveIconKind::Big ? 32 : 16);
 }
 
 void RefreshLiveIcon(HWND window) {
@@ -81,7 +104,8 @@ void RefreshLiveIcon(HWND window) {
 void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
-  HICON icon = MakeLiveIcon(TheResourceState, LiveIconSizeOf(kind));
+  const int size = LiveIconSizeOf(kind, window);
+  HICON icon = MakeLiveIcon(TheResourceState, size, LiveIconFactorOf(kind, size));
   SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
 }

@@ -6,6 +6,7 @@
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
 #include "display/readouts_win.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
 #include "framework/text_encoding.h"
@@ -27,7 +28,7 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
     RefreshLiveIconWhenChanged(window);
     return;
   }
-  const RECT rect{area.left, area.top, area.right, area.bottom};
+  const RECT rect = ClientRectAt(area, PixelScaleOf(window));
   InvalidateRect(window, &rect, TRUE);
 }
 

@@ -16,6 +16,7 @@
 #include "display/paint_primitives.h"
 #include "display/readouts_win.h"
 #include "display/row_tooltips_win.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -139,36 +140,46 @@ void DrawRows(HDC dc, HDC pictures, const BarInks& inks, ResourceState& state, c
 }
 
 // The headings, then each row's label and its 0, 50, 100 scale under the bar's 0 %, 50 % and 100 % points.
-void DrawTexts(HDC dc, bool isWin31) {
-  for (const PlacedText& heading : kHeadings) Text(dc, heading.x, heading.y, heading.text);
+void DrawTexts(const ScaledFace& face, bool isWin31) {
+  for (const PlacedText& heading : kHeadings) face.Text(heading.x, heading.y, heading.text);
   for (int row = 0; row < RowCount(isWin31); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
     const int top = RowTop(kind);
-    Text(dc, kRowLabelX, top + kRowLabelDown, RowLabel(kind));
-    for (const PlacedText& scale : kRowScale) Text(dc, scale.x, top + scale.y, scale.text);
+    face.Text(kRowLabelX, top + kRowLabelDown, RowLabel(kind));
+    for (const PlacedText& scale : kRowScale) face.Text(scale.x, top + scale.y, scale.text);
   }
 }
 
 // On the machine the program runs on, the memory read-out's unit when it is not KB, flush right under it.
-void DrawUnitMark(HDC dc, const ResourceState& state) {
+void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
   if (state.IsModernHost == 0) return;
   const std::wstring_view mark = UnitMark(MemoryReadoutFor(state.FreeMemoryKB, true).unit);
   if (mark.empty()) return;
   SIZE size{};
-  GetTextExtentPoint32W(dc, mark.data(), static_cast<int>(mark.size()), &size);
-  Text(dc, kUnitMarkRight - size.cx, RowTop(ResourceKind::Memory) + kUnitMarkDown, mark);
+  GetTextExtentPoint32W(face.TextTarget(), mark.data(), static_cast<int>(mark.size()), &size);
+  Text(face.TextTarget(), face.Scaled(kUnitMarkRight) - size.cx,
+       face.Scaled(RowTop(ResourceKind::Memory) + kUnitMarkDown), mark);
 }
 
 }  // namespace
 
-void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
+void DrawMainWindowFace(ScaledFace& face, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
   BarInks inks;
-  ScopedSelect font(dc, DisplayFont);
+  HDC art = face.Art();
+  HDC dc = face.TextTarget();
+  ScopedSelect font(dc, DisplayFontAt(face.Factor()));
+  SetBkColor(art, BackgroundColour);
   SetBkColor(dc, BackgroundColour);
-  DrawOuterFrame(dc, OuterFrameBottom(state.IsWin31 != 0));
-  DrawRows(dc, pictures, inks, state, settings);
-  DrawTexts(dc, state.IsWin31 != 0);
-  DrawUnitMark(dc, state);
+  DrawOuterFrame(art, OuterFrameBottom(state.IsWin31 != 0));
+  DrawRows(art, pictures, inks, state, settings);
+  face.Present();
+  DrawTexts(face, state.IsWin31 != 0);
+  DrawUnitMark(face, state);
+}
+
+void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
+  ScaledFace face(dc);
+  DrawMainWindowFace(face, pictures, state, settings);
 }
 
 void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state) {
@@ -218,6 +229,7 @@ TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProb
 TMonitorWindow::~TMonitorWindow() {
   if (HWindow) ReleaseLiveIcon(HWindow);
   DeleteObject(DisplayFont);
+  ReleaseScaledDisplayFonts();
   DeleteObject(LogoBitmap1);
   DeleteObject(LogoBitmap2);
   DeleteObject(BellBitmap);
@@ -244,7 +256,7 @@ void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
   if (Application) Application->SetKBHandler(this);
 }
 
-void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
+void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   ScopedMemoryDC pictures(dc);
   // Floating is mostly the platform's topmost state; a described 3.0 machine raises the window at every paint.
   if (RaisesItselfWhileFloating(TheResourceState, TheMonitorSettings)) {
@@ -255,13 +267,24 @@ void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
     return;
   }
   if (FirstPaintDone == 0) TakeFirstFocus();
-  DrawMainWindowFace(dc, pictures.get(), TheResourceState, TheMonitorSettings);
+  const int height = MainClientHeight(TheResourceState.IsWin31 != 0);
+  const int factor = PixelScaleOf(HWindow);
+  // A paint asked for without an area (a caller of its own) paints the whole face.
+  RECT area = paintInfo.rcPaint;
+  if (IsRectEmpty(&area)) area = {0, 0, kClientWidth * factor, height * factor};
+  ScaledFace face(dc, factor, faceBuffer_, kClientWidth, height, area, BackgroundBrush);
+  DrawMainWindowFace(face, pictures.get(), TheResourceState, TheMonitorSettings);
   RefreshReadouts();
 }
 
 void TMonitorWindow::SetupWindow() {
+  // The children are made at their places for the window's DPI, and the window is sized and placed for it.
+  const int dpi = DpiOfWindow(HWindow);
+  const int factor = ScaleForDpi(dpi);
+  const RECT place{Attr.X * factor, Attr.Y * factor, 0, 0};
+  TakeDpi(*this, dpi, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0),
+          factor > 1 && Attr.X != CW_USEDEFAULT ? &place : nullptr);
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
@@ -277,9 +300,21 @@ void TMonitorWindow::WMSize(TMessage& message) {
   DefWndProc(message);
 }
 
+// Moved to a screen of another DPI (or its scaling changed): the new factor, our own size from the suggested
+// corner, the tips' areas and the icons at the new size.
+void TMonitorWindow::WMDpiChanged(TMessage& message) {
+  const auto* suggested = reinterpret_cast<const RECT*>(message.LParam);
+  TakeDpi(*this, LOWORD(message.WParam), kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0), suggested);
+  DetachRowTooltips();
+  AttachRowTooltips(HWindow);
+  RefreshLiveIcon(HWindow);
+  message.Result = 0;
+}
+
 void TMonitorWindow::WMDestroy(TMessage& message) {
   ReleaseLiveIcon(HWindow);
   DetachRowTooltips();
+  ForgetHeldDpi(HWindow);
   TWindow::WMDestroy(message);
 }
 

@@ -24,4 +24,11 @@ constexpr Rect16 ScaledRect(const Rect16& area, int factor) {
           static_cast<std::int16_t>(area.right * factor), static_cast<std::int16_t>(area.bottom * factor)};
 }
 
+// The factor an icon of a size shows a face drawn for a smaller size at: as many whole times as the face fits, at
+// least once (a 64-pixel icon shows the 32-pixel face doubled, a 48-pixel one the face once, centred).
+constexpr int IconFaceFactor(int iconSize, int faceSize) {
+  const int factor = faceSize > 0 ? iconSize / faceSize : 1;
+  return factor < 1 ? 1 : factor;
+}
+
 }  // namespace galemetr
