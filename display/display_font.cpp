@@ -22,12 +22,16 @@ HFONT CreateRequested(const FontRequest& request) {
 constexpr int kLargestFactor = 8;
 HFONT ScaledFonts[kLargestFactor + 1] = {};
 
-bool FitsOnScreen(HFONT font, int factor) {
+bool FitsOnScreen(HFONT font, int factor, bool outlineOnly) {
   HDC screen = GetDC(nullptr);
   bool fits = false;
   {
     ScopedSelect select(screen, font);
-    fits = FitsLayoutCells(
+    TEXTMETRICW metrics{};
+    // The system gives a bitmap face for a name it has only as one, whatever precision is asked.
+    const bool outline = GetTextMetricsW(screen, &metrics) &&
+                         (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
+    fits = (outline || !outlineOnly) && FitsLayoutCells(
         [screen](std::wstring_view text) {
           SIZE size{};
           GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
@@ -45,11 +49,13 @@ HFONT MakeDisplayFont(int factor) {
   const auto requests = DisplayFontRequests(factor);
   for (const FontRequest& request : requests) {
     HFONT font = CreateRequested(request);
-    if (font && FitsOnScreen(font, factor)) return font;
+    if (font && FitsOnScreen(font, factor, request.outlineOnly)) return font;
     if (font) DeleteObject(font);
   }
-  // No face fits: the one asked for, as the system gives it.
-  return CreateRequested(requests.front());
+  // No face fits: the one asked for, as the system gives it (above factor 1, at least at the layout's size).
+  FontRequest asked = requests.front();
+  asked.outlineOnly = false;
+  return CreateRequested(asked);
 }
 
 HFONT DisplayFontAt(int factor) {

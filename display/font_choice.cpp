@@ -11,23 +11,28 @@ namespace {
 
 constexpr std::uint8_t kModernFixedPitch = 0x31;
 
-constexpr std::array<FontRequest, kDisplayFontRequestCount> kRequests = {{
+constexpr FontRequest kRequests[] = {
     {10, 8, kModernFixedPitch, L"System", false},
     // A raster face of 8 x 15 cells, under Wine and on Windows.
     {10, 8, kModernFixedPitch, L"Fixedsys", false},
     // Should it be missing: the raster Courier, which gives 8 x 13 cells for this request.
     {10, 8, kModernFixedPitch, L"Courier", false},
-}};
+};
+
+// The cell of the face the 96-DPI layout is written in.
+constexpr int kWrittenCellHeight = 15;
+
+// Above factor 1. Under Wine System, Fixedsys and Courier are bitmap faces only, and Courier New is the host's
+// fixed outline face (DejaVu Sans Mono); on Windows Courier New is an outline face of its own.
+constexpr std::wstring_view kOutlineFaces[] = {L"System", L"Fixedsys", L"Courier New", L"Courier"};
 
 }  // namespace
 
-std::array<FontRequest, kDisplayFontRequestCount> DisplayFontRequests(int factor) {
-  if (factor <= 1) return kRequests;
-  std::array<FontRequest, kDisplayFontRequestCount> scaled = kRequests;
-  for (FontRequest& request : scaled) {
-    request.height *= factor;
-    request.width *= factor;
-    request.outlineOnly = true;
+std::vector<FontRequest> DisplayFontRequests(int factor) {
+  if (factor <= 1) return {std::begin(kRequests), std::end(kRequests)};
+  std::vector<FontRequest> scaled;
+  for (std::wstring_view face : kOutlineFaces) {
+    scaled.push_back({kWrittenCellHeight * factor, kLayoutCellWidth * factor, kModernFixedPitch, face, true});
   }
   return scaled;
 }

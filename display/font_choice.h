@@ -3,10 +3,10 @@
 // texts measures within its cells. Free of Win32.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <vector>
 
 namespace galemetr {
 
@@ -24,12 +24,12 @@ struct FontRequest {
   friend constexpr bool operator==(const FontRequest&, const FontRequest&) = default;
 };
 
-inline constexpr std::size_t kDisplayFontRequestCount = 3;
-
-// The faces tried in order, at the window's scale factor (1 at 96 DPI). The first is the one the program asks for
+// The faces tried in order, at the window's scale factor. At 1 (96 DPI) the first is the one the program asks for
 // (the system font, 10 high, 8 wide, modern family, fixed pitch); where the system gives a wider face for it,
-// fixed 8-pixel faces follow. At a factor above 1 each is asked that many times higher and wider, as an outline.
-std::array<FontRequest, kDisplayFontRequestCount> DisplayFontRequests(int factor = 1);
+// fixed 8-pixel faces follow. Above 1 the same faces and the outline Courier New are asked as outlines of the
+// cell the 96-DPI faces come out in (8 x 15: a bitmap face keeps its own height whatever is asked, an outline
+// face takes the height asked), that many times wider and higher.
+std::vector<FontRequest> DisplayFontRequests(int factor = 1);
 
 // The size of a text in a face, in pixels.
 struct TextSize {

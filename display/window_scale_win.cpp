@@ -97,6 +97,8 @@ bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const 
 void RescaleChildren(TWindow& window, int from, int to) {
   if (from < 1 || to < 1 || from == to) return;
   for (TWindow* child : window.Children()) {
+    // A window it owns (the history window of the main one) is a top-level window with a DPI of its own.
+    if ((child->Attr.Style & WS_CHILD) == 0) continue;
     TWindowAttr& place = child->Attr;
     place.X = ScaledPlace(place.X, from, to);
     place.Y = ScaledPlace(place.Y, from, to);

@@ -34,9 +34,9 @@ void ForgetHeldDpi(HWND topLevel);
 // Repaints the window and its children. True when the factor changed.
 bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const RECT* place);
 
-// Takes every child object of the window (and theirs) from the places of one factor to those of another, the
-// window's own places unchanged: the attributes, so that children made later are made there, and the child
-// windows that exist.
+// Takes every child window object of the window (and theirs) from the places of one factor to those of another,
+// the window's own places and the top-level windows it owns unchanged: the attributes, so that children made
+// later are made there, and the child windows that exist.
 void RescaleChildren(TWindow& window, int from, int to);
 
 // A rectangle of the layout as client pixels at the factor.

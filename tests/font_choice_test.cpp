@@ -57,8 +57,9 @@ TEST(FontChoice, AtAScaleFactorTheCellsGrowByIt) {
   }
 }
 
-// The faces asked for: the layout's request at 96 DPI; at a factor, each that many times higher and wider, as an
-// outline face so that the text is drawn sharp rather than as stretched bitmap pixels.
+// The faces asked for: the layout's request at 96 DPI; at a factor, outlines of the 8 x 15 cell the 96-DPI face
+// is written in, that many times wider and higher, so that the text is drawn sharp at the layout's size rather
+// than as stretched bitmap pixels.
 TEST(FontChoice, RequestsAreScaledOutlinesAboveFactorOne) {
   const auto plain = DisplayFontRequests();
   ASSERT_EQ(plain.size(), 3u);
@@ -67,9 +68,12 @@ TEST(FontChoice, RequestsAreScaledOutlinesAboveFactorOne) {
   EXPECT_EQ(plain[2], (FontRequest{10, 8, 0x31, L"Courier", false}));
   EXPECT_EQ(DisplayFontRequests(1), plain);
   const auto doubled = DisplayFontRequests(2);
-  EXPECT_EQ(doubled[0], (FontRequest{20, 16, 0x31, L"System", true}));
-  EXPECT_EQ(doubled[2], (FontRequest{20, 16, 0x31, L"Courier", true}));
-  EXPECT_EQ(DisplayFontRequests(3)[1], (FontRequest{30, 24, 0x31, L"Fixedsys", true}));
+  ASSERT_EQ(doubled.size(), 4u);
+  EXPECT_EQ(doubled[0], (FontRequest{30, 16, 0x31, L"System", true}));
+  EXPECT_EQ(doubled[1], (FontRequest{30, 16, 0x31, L"Fixedsys", true}));
+  EXPECT_EQ(doubled[2], (FontRequest{30, 16, 0x31, L"Courier New", true}));
+  EXPECT_EQ(doubled[3], (FontRequest{30, 16, 0x31, L"Courier", true}));
+  EXPECT_EQ(DisplayFontRequests(3)[2], (FontRequest{45, 24, 0x31, L"Courier New", true}));
 }
 
 }  // namespace
