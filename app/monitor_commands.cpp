@@ -7,7 +7,7 @@
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "resources/resource_ids.h"
-#include "settings/options_dialog_win.h"
+#include "options/options_dialog_win.h"
 
 namespace galemetr {
 

@@ -5,6 +5,7 @@
 #include "display/led_counter.h"
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
+#include "display/readouts_win.h"
 #include "framework/controls.h"
 #include "sampling/resource_history.h"
 #include "sampling/sampling_cycle.h"
@@ -36,6 +37,12 @@ void AddReadouts(TMonitorWindow* window, bool isWin31) {
         row < RowCount(isWin31)
             ? new TLedCounter(window, static_cast<std::int16_t>(RowTop(kind)), kReadoutLeft, kReadoutDigits, 1, 0, 0)
             : nullptr;
+  }
+  // On the host a row reads as not measured, in dashes, from the start, not as 00000 until the first paint.
+  if (TheResourceState.IsModernHost == 0) return;
+  for (int row = 0; row < RowCount(isWin31); ++row) {
+    const auto kind = static_cast<ResourceKind>(row);
+    ShowReadout(kind, RemainingOf(TheResourceState, kind));
   }
 }
 

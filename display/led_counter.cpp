@@ -11,11 +11,11 @@
 namespace galemetr {
 namespace {
 
-// Indexed by the picture: the digits 0 to 9, then the colon.
+// Indexed by the picture: the digits 0 to 9, the colon, then the dash.
 constexpr const wchar_t* kPictureNames[kLedPictureCount] = {
     GALEMETR_WIDE(IDB_LED0), GALEMETR_WIDE(IDB_LED1), GALEMETR_WIDE(IDB_LED2),     GALEMETR_WIDE(IDB_LED3),
     GALEMETR_WIDE(IDB_LED4), GALEMETR_WIDE(IDB_LED5), GALEMETR_WIDE(IDB_LED6),     GALEMETR_WIDE(IDB_LED7),
-    GALEMETR_WIDE(IDB_LED8), GALEMETR_WIDE(IDB_LED9), GALEMETR_WIDE(IDB_LED_COLON),
+    GALEMETR_WIDE(IDB_LED8), GALEMETR_WIDE(IDB_LED9), GALEMETR_WIDE(IDB_LED_COLON), GALEMETR_WIDE(IDB_LED_DASH),
 };
 
 
@@ -54,7 +54,13 @@ TLedCounter::~TLedCounter() {
 
 void TLedCounter::SetValue(std::int32_t value) {
   Value = value;
+  Dashed = 0;
   if (ClockMode) SetClockTime(ClockTimeOf(value));
+  RefreshDigits();
+}
+
+void TLedCounter::ShowDashes() {
+  Dashed = 1;
   RefreshDigits();
 }
 
@@ -143,7 +149,8 @@ void TLedCounter::LoadPictures() {
 }
 
 void TLedCounter::RefreshDigits() {
-  const LedPictures pictures = ChooseLedPictures(Value, ClockMode != 0, ClockParts, DigitCount);
+  const LedPictures pictures =
+      Dashed ? DashedLedPictures(DigitCount) : ChooseLedPictures(Value, ClockMode != 0, ClockParts, DigitCount);
   for (int cell = 0; cell < DigitCount; ++cell) {
     const std::int16_t picture = pictures[cell];
     if (!CellsCreated) {

@@ -24,6 +24,8 @@ class TLedCounter : public TWindow {
 
   // Shows a new value; only the cells whose picture changes are repainted.
   void SetValue(std::int32_t value);
+  // Shows a dash in every cell instead of the value, until the next SetValue; only changed cells repaint.
+  void ShowDashes();
   // Starts the counter's own timer (id 1), which adds 1 to the value every interval. False, and nothing
   // changes, for a count outside 1 to 60, before the window exists, or when the platform refuses.
   bool StartTimer(std::int16_t seconds);
@@ -44,6 +46,8 @@ class TLedCounter : public TWindow {
   Flag16 Bordered;
   Flag16 ClockMode;
   Flag16 CellsCreated = 0;
+  // Set while the cells show dashes rather than the value.
+  Flag16 Dashed = 0;
   std::int32_t Value;
   std::int32_t ClockTime = 0;
   TimeOfDay ClockParts;

@@ -48,6 +48,13 @@ LedPictures ChooseLedPictures(std::int32_t value, bool clockMode, const TimeOfDa
   return pictures;
 }
 
+LedPictures DashedLedPictures(std::int16_t digitCount) {
+  LedPictures pictures{};
+  const int cells = std::clamp<int>(digitCount, 0, kLedMaxDigits);
+  for (int cell = 0; cell < cells; ++cell) pictures[cell] = kLedDashPicture;
+  return pictures;
+}
+
 LedSize LedCounterSize(std::int16_t digitCount, bool bordered) {
   const int border = bordered ? 1 : 0;
   return {kLedCellWidth * digitCount + 2 * border, bordered ? 26 : 24};

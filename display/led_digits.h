@@ -9,9 +9,10 @@ namespace galemetr {
 
 inline constexpr int kLedMaxDigits = 10;
 inline constexpr int kLedClockDigits = 8;
-// Pictures 0 to 9 are the digits, 10 the colon.
-inline constexpr int kLedPictureCount = 11;
+// Pictures 0 to 9 are the digits, 10 the colon, 11 the dash of a figure that is not measured.
+inline constexpr int kLedPictureCount = 12;
 inline constexpr std::int16_t kLedColonPicture = 10;
+inline constexpr std::int16_t kLedDashPicture = 11;
 inline constexpr int kLedCellWidth = 13;
 inline constexpr int kLedCellHeight = 23;
 // A value below this counts seconds from midnight in clock mode.
@@ -53,6 +54,9 @@ using LedPictures = std::array<std::int16_t, kLedMaxDigits>;
 // Numeric mode: the value's low decimal digits with leading zeros; a negative value shows the digits of its
 // magnitude. Clock mode: hh:mm:ss of the given time of day, the colons in cells 2 and 5.
 LedPictures ChooseLedPictures(std::int32_t value, bool clockMode, const TimeOfDay& clock, std::int16_t digitCount);
+
+// A dash in each of the digitCount cells, 0 in the cells beyond.
+LedPictures DashedLedPictures(std::int16_t digitCount);
 
 struct LedSize {
   int Width;

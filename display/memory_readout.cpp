@@ -1,6 +1,10 @@
 // The figure and unit the memory read-out shows.
 #include "display/memory_readout.h"
 
+#include <cstdio>
+
+#include "sampling/grouped_digits.h"
+
 namespace galemetr {
 
 MemoryReadout MemoryReadoutFor(std::int32_t freeMemoryKB, bool isModernHost) {
@@ -20,6 +24,21 @@ std::wstring_view UnitMark(MemoryUnit unit) {
       break;
   }
   return L"";
+}
+
+void DescribeMemoryRow(std::int32_t freeMemoryKB, std::int16_t globalMemoryAlarm, std::span<char> text) {
+  if (text.empty()) return;
+  const MemoryReadout shown = MemoryReadoutFor(freeMemoryKB, true);
+  char figure[16];
+  WriteGrouped(static_cast<std::uint32_t>(shown.figure < 0 ? 0 : shown.figure), figure, sizeof figure);
+  const char* unit = shown.unit == MemoryUnit::GB ? "GB" : shown.unit == MemoryUnit::MB ? "MB" : "KB";
+  if (globalMemoryAlarm <= 0) {
+    std::snprintf(text.data(), text.size(), "Memory: %s %s free; alarm off", figure, unit);
+    return;
+  }
+  char alarm[16];
+  WriteGrouped(static_cast<std::uint32_t>(globalMemoryAlarm), alarm, sizeof alarm);
+  std::snprintf(text.data(), text.size(), "Memory: %s %s free; alarm below %s MB", figure, unit, alarm);
 }
 
 }  // namespace galemetr

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 namespace galemetr {
@@ -24,5 +25,10 @@ MemoryReadout MemoryReadoutFor(std::int32_t freeMemoryKB, bool isModernHost);
 
 // The mark the row shows beside the figure: none for KB, which the row always meant.
 std::wstring_view UnitMark(MemoryUnit unit);
+
+// The memory row's tooltip on the machine the program runs on, naming the alarm's unit there (MB):
+// "Memory: 17,975 MB free; alarm below 300 MB", the free figure in the read-out's unit; "alarm off" for a
+// threshold of 0 or less, which never stands. Cut to fit `text` and always ended with 0.
+void DescribeMemoryRow(std::int32_t freeMemoryKB, std::int16_t globalMemoryAlarm, std::span<char> text);
 
 }  // namespace galemetr

@@ -326,11 +326,13 @@ void TMonitorWindow::TakeFirstFocus() {
   FirstPaintDone = 1;
 }
 
-// Only changed digits repaint, later; rows without a figure keep showing what they show.
+// Only changed digits repaint, later. On a described machine rows without a figure keep showing what they show;
+// on the host they show their dashes.
 void TMonitorWindow::RefreshReadouts() {
+  const bool onTheHost = TheResourceState.IsModernHost != 0;
   for (int row = 0; row < RowCount(TheResourceState.IsWin31 != 0); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
-    if (RowIsMeasured(kind, TheResourceState)) ShowReadout(kind, RemainingOf(TheResourceState, kind));
+    if (onTheHost || RowIsMeasured(kind, TheResourceState)) ShowReadout(kind, RemainingOf(TheResourceState, kind));
   }
 }
 

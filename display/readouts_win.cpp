@@ -31,13 +31,20 @@ void RepaintUnitMarkOnChange(const TLedCounter& counter, MemoryUnit unit) {
 void ShowReadout(ResourceKind kind, std::int32_t amount) {
   TLedCounter* counter = ResourceCounters[static_cast<int>(kind)];
   if (!counter) return;
+  const bool onTheHost = TheResourceState.IsModernHost != 0;
+  // Five zeros would read as nothing left.
+  if (onTheHost && !RowIsMeasured(kind, TheResourceState)) {
+    counter->ShowDashes();
+    return;
+  }
   if (kind != ResourceKind::Memory) {
     counter->SetValue(amount);
     return;
   }
-  const MemoryReadout shown = MemoryReadoutFor(amount, TheResourceState.IsModernHost != 0);
+  const MemoryReadout shown = MemoryReadoutFor(amount, onTheHost);
   counter->SetValue(shown.figure);
-  RepaintUnitMarkOnChange(*counter, shown.unit);
+  // A described machine's read-out is always KB and has no mark: nothing of the mark may cost it a paint.
+  if (onTheHost) RepaintUnitMarkOnChange(*counter, shown.unit);
 }
 
 }  // namespace galemetr

@@ -1,16 +1,19 @@
-// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+// The tooltips of the main window's rows on a modern host: free memory and the alarm's unit, and for GDI and USER
+// the limit that bites and its count.
 #include "display/row_tooltips_win.h"
 
 #include <commctrl.h>
 
 #include <cstddef>
 
+#include "display/memory_readout.h"
 #include "display/monitor_window.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "sampling/gui_object_limit.h"
 #include "sampling/resource_state.h"
 #include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
 
 namespace galemetr {
 
@@ -19,7 +22,7 @@ namespace {
 // A row reaches from its top to the next row's, across the whole face.
 constexpr std::int16_t kRowPitch = 49;
 constexpr std::int16_t kFaceWidth = 348;
-constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Gdi, ResourceKind::User};
+constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
 constexpr std::size_t kTipTextSize = 128;
 
 struct RowTooltips {
@@ -44,13 +47,17 @@ void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   SendMessageW(control, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
-// Empty, so that no tip shows, while the row has no reading to describe.
+// Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
 void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   text[0] = L'\0';
-  const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
-  if (!report) return;
   char utf8[kTipTextSize];
-  DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+  if (kind == ResourceKind::Memory) {
+    DescribeMemoryRow(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, utf8);
+  } else {
+    const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
+    if (!report) return;
+    DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+  }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
 }
 

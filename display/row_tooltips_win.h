@@ -1,4 +1,5 @@
-// The tooltips of the main window's GDI and USER rows on a modern host: the limit that bites and its count.
+// The tooltips of the main window's rows on a modern host: free memory and the alarm's unit, and for GDI and USER
+// the limit that bites and its count.
 #pragma once
 
 #include <windows.h>
@@ -11,7 +12,7 @@ namespace galemetr {
 // The probe whose latest readings the tooltips describe; it must outlive the main window.
 void DescribeRowsFrom(SystemProbe& probe);
 
-// Gives the main window one tool per GDI and USER row, on a modern host only (IsModernHost); a described
+// Gives the main window one tool per memory, GDI and USER row, on a modern host only (IsModernHost); a described
 // Windows 3.x machine gets none. The texts are made when a tip is about to show, never at a sample.
 void AttachRowTooltips(HWND window);
 

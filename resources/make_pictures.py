@@ -2,8 +2,8 @@
 
     make_pictures.py bitmap MAP OUT.bmp      a colour map as a 4-bit bitmap
     make_pictures.py icon   MAP OUT.ico      a 32 x 32 colour map as a 16-colour icon
-    make_pictures.py led    MAP OUT0.bmp ... OUT9.bmp OUTCOLON.bmp
-                                             the eleven LED digit pictures drawn from the segment map
+    make_pictures.py led    MAP OUT0.bmp ... OUT9.bmp OUTCOLON.bmp OUTDASH.bmp
+                                             the twelve LED pictures drawn from the segment map
 
 A map file: the first line says what it holds; then one "legend" line per letter; then a line "pixels"
 followed by one line per pixel row, top row first (blanks inside a row are ignored, so a row may be spaced
@@ -29,10 +29,12 @@ TRANSPARENT = None
 ICON_SIZE = 32
 
 # The LED pictures: 13 x 23 pixels; the segments lit for the digits 0 to 9; the dotted pattern of an unlit
-# segment (dark red where column + row has this parity, 0 even, 1 odd); the colon's two dots (column, row).
+# segment (dark red where column + row has this parity, 0 even, 1 odd); the colon's two dots (column, row); the
+# dash, which lights the middle segment only.
 LED_WIDTH, LED_HEIGHT = 13, 23
 LIT_SEGMENTS = ["123456", "23", "12457", "12347", "2367", "13467", "134567", "123", "1234567", "123467"]
 UNLIT_DOT_PARITY = {"1": 0, "4": 0, "7": 0, "2": 1, "3": 1, "5": 1, "6": 1}
+DASH_SEGMENTS = "7"
 COLON_DOT_ROWS = [(5, [6]), (6, [5, 6, 7]), (7, [5, 6, 7]), (8, [6]),
                   (14, [6]), (15, [5, 6, 7]), (16, [5, 6, 7]), (17, [6])]
 
@@ -100,7 +102,7 @@ def colour_map(path, allow_transparent=False):
 
 
 def led_pictures(path):
-    """The eleven digit pictures (0 to 9, then the colon) as rows of palette indices."""
+    """The twelve LED pictures (0 to 9, the colon, then the dash) as rows of palette indices."""
     legend, rows = read_map(path)
     if len(rows) != LED_HEIGHT or len(rows[0]) != LED_WIDTH:
         raise MapError(f"{path}: the segment map must be {LED_WIDTH} x {LED_HEIGHT}")
@@ -127,6 +129,7 @@ def led_pictures(path):
         for x in columns:
             colon[y][x] = RED
     pictures.append(colon)
+    pictures.append(draw(DASH_SEGMENTS))
     return pictures
 
 
@@ -190,7 +193,7 @@ def write(path, data):
 
 
 def main(argv):
-    usage = "usage: make_pictures.py bitmap MAP OUT.bmp | icon MAP OUT.ico | led MAP OUT0..OUT9 OUTCOLON"
+    usage = "usage: make_pictures.py bitmap MAP OUT.bmp | icon MAP OUT.ico | led MAP OUT0..OUT9 OUTCOLON OUTDASH"
     if len(argv) < 4:
         raise MapError(usage)
     kind, map_path, outputs = argv[1], argv[2], argv[3:]
@@ -201,7 +204,7 @@ def main(argv):
         if len(pixels) != ICON_SIZE or len(pixels[0]) != ICON_SIZE:
             raise MapError(f"{map_path}: an icon map must be {ICON_SIZE} x {ICON_SIZE}")
         write(outputs[0], icon_file(pixels))
-    elif kind == "led" and len(outputs) == 11:
+    elif kind == "led" and len(outputs) == 12:
         for output, pixels in zip(outputs, led_pictures(map_path)):
             write(output, bitmap_file(pixels))
     else:

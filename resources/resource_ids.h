@@ -24,6 +24,8 @@
 #define IDB_LED8 "LED8BMP"
 #define IDB_LED9 "LED9BMP"
 #define IDB_LED_COLON "LEDCOLBMP"
+/* The dash a read-out shows in each cell for a figure that is not measured: the middle segment lit. */
+#define IDB_LED_DASH "LEDDASHBMP"
 
 /* The two logo poses, 36 x 36, and the alarm bell, 12 x 12. */
 #define IDB_LOGO1 "GVNIBMP1"

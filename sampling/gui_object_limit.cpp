@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/grouped_digits.h"
+
 namespace galemetr {
 
 namespace {
@@ -50,15 +52,6 @@ std::optional<std::uint32_t> SummedObjects(std::span<const ProcessGuiObjects> pr
 HeapSpaces SpacesUnder(Load load) {
   return {static_cast<std::uint16_t>(std::min<std::uint32_t>(load.Free(), 65535)),
           static_cast<std::uint16_t>(load.limit == kSessionObjectLimit ? 0 : load.limit)};
-}
-
-// Digits in groups of three: 65536 as "65,536".
-int WriteGrouped(std::uint32_t value, char* out, std::size_t room) {
-  if (value < 1000) return std::snprintf(out, room, "%u", static_cast<unsigned>(value));
-  const int head = WriteGrouped(value / 1000, out, room);
-  if (head < 0 || static_cast<std::size_t>(head) >= room) return head;
-  const int tail = std::snprintf(out + head, room - head, ",%03u", static_cast<unsigned>(value % 1000));
-  return tail < 0 ? tail : head + tail;
 }
 
 }  // namespace

@@ -66,10 +66,18 @@ std::int16_t ComputeBlockPercent(std::int32_t remaining) {
   return PercentUsedFromPercentFree(timesHundred / 65536);
 }
 
+std::int64_t MemoryAlarmLimitKB(const ResourceState& state, std::int16_t globalMemoryAlarm) {
+  const std::int64_t value = globalMemoryAlarm;
+  return state.IsModernHost != 0 ? value * 1024 : value;
+}
+
 bool IsOverThreshold(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings) {
+  // On the host a row that cannot be measured holds no figure to compare: it never stands, whatever its
+  // threshold. A described machine compares the 0 such a row holds, as it always did.
+  if (state.IsModernHost != 0 && !RowIsMeasured(kind, state)) return false;
   switch (kind) {
     case ResourceKind::Memory:
-      return state.FreeMemoryKB < static_cast<std::int32_t>(settings.GlobalMemoryAlarm);
+      return state.FreeMemoryKB < MemoryAlarmLimitKB(state, settings.GlobalMemoryAlarm);
     case ResourceKind::Gdi:
       return state.GdiPercent > settings.GdiHeapAlarm;
     case ResourceKind::User:

@@ -27,6 +27,11 @@ std::int16_t ComputeBlockPercent(std::int32_t remaining);
 // A bar shows at most 100 %; the main window's paint stores the lowered figure back.
 constexpr std::int16_t ClampedForBar(std::int16_t percent) { return percent > 100 ? std::int16_t{100} : percent; }
 
+// The free memory, in KB, below which the memory alarm stands: `Global Memory Alarm` is MB on the machine the
+// program runs on (a value in KB could never warn a machine of today) and KB on a described Windows 3.x machine.
+// In 64 bits, so 32767 MB is whole.
+std::int64_t MemoryAlarmLimitKB(const ResourceState& state, std::int16_t globalMemoryAlarm);
+
 bool IsOverThreshold(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings);
 bool EvaluateAlarm(const ResourceState& state, const MonitorSettings& settings);
 

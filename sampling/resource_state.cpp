@@ -20,6 +20,21 @@ std::int16_t PercentOf(const ResourceState& state, ResourceKind kind) {
   return PercentOf(const_cast<ResourceState&>(state), kind);
 }
 
+bool RowIsMeasured(ResourceKind kind, const ResourceState& state) {
+  switch (kind) {
+    case ResourceKind::Memory:
+      return true;
+    case ResourceKind::Gdi:
+      return state.GdiMeasured != 0;
+    case ResourceKind::User:
+      return state.UserMeasured != 0;
+    case ResourceKind::Menu:
+    case ResourceKind::String:
+      return state.IsWin31 != 0 && state.HeapsFound != 0;
+  }
+  return false;
+}
+
 std::int32_t RemainingOf(const ResourceState& state, ResourceKind kind) {
   switch (kind) {
     case ResourceKind::Memory: return state.FreeMemoryKB;

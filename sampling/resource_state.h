@@ -66,8 +66,8 @@ struct ResourceState {
   Flag16 HeapsFound = 0;
   // Whether the latest sample could measure the GDI and the USER heap (a host that cannot count GUI objects
   // cannot). A row not measured is treated as the menu and string rows are without their heaps: its free
-  // bytes and percentage are 0, it draws no bar and its read-out shows 00000. Set at every sample;
-  // RowIsMeasured (sampling_cycle.h) is the one place that reads them.
+  // bytes and percentage are 0 and it draws no bar; on the host its read-out shows dashes and its alarm never
+  // stands. Set at every sample; RowIsMeasured is the one place that reads them.
   Flag16 GdiMeasured = 0;
   Flag16 UserMeasured = 0;
 
@@ -85,6 +85,10 @@ extern ResourceState TheResourceState;
 // The percentage of a resource as the state holds it.
 std::int16_t& PercentOf(ResourceState& state, ResourceKind kind);
 std::int16_t PercentOf(const ResourceState& state, ResourceKind kind);
+
+// Whether a resource's row has a figure to show (a bar, a bell, a read-out): memory always; GDI and USER when
+// the latest sample could measure them; the menu and string heaps on Windows 3.1 once both were found.
+bool RowIsMeasured(ResourceKind kind, const ResourceState& state);
 
 // The amount that remains of a resource, as its read-out shows it.
 std::int32_t RemainingOf(const ResourceState& state, ResourceKind kind);

@@ -16,7 +16,9 @@ namespace {
 // The interval in 32 bits, TestSeconds widened with its sign; negative for a negative TestSeconds.
 std::int32_t SampleIntervalMs(std::int16_t testSeconds) { return static_cast<std::int32_t>(testSeconds) * 1000; }
 
-bool MeasuresUserHeaps(const ResourceState& state) { return state.IsWin31 != 0 && state.HeapsFound != 0; }
+bool MeasuresUserHeaps(const ResourceState& state) {
+  return RowIsMeasured(ResourceKind::Menu, state);
+}
 
 bool RaisesWhileFloating(const SamplingCycle& cycle) { return RaisesItselfWhileFloating(cycle.State, cycle.Settings); }
 
@@ -47,7 +49,7 @@ void ReadFigures(const SamplingCycle& cycle) {
 }
 
 // The rows a sample refreshes: those it measures, and a GDI or USER row that the previous sample measured and
-// this one cannot, so that its bar is erased and its read-out goes back to 00000.
+// this one cannot, so that its bar is erased and its read-out goes back to 00000 (to dashes on the host).
 using RowSet = std::array<bool, kResourceKindCount>;
 RowSet RowsToRefresh(const ResourceState& state, Flag16 gdiMeasuredBefore, Flag16 userMeasuredBefore) {
   RowSet rows{};
@@ -117,21 +119,6 @@ std::uint32_t MillisecondsUntilSample(const ResourceState& state, const MonitorS
 }
 
 }  // namespace
-
-bool RowIsMeasured(ResourceKind kind, const ResourceState& state) {
-  switch (kind) {
-    case ResourceKind::Memory:
-      return true;
-    case ResourceKind::Gdi:
-      return state.GdiMeasured != 0;
-    case ResourceKind::User:
-      return state.UserMeasured != 0;
-    case ResourceKind::Menu:
-    case ResourceKind::String:
-      return MeasuresUserHeaps(state);
-  }
-  return false;
-}
 
 BarFace BarFaceOf(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings) {
   if (!RowIsMeasured(kind, state)) return {};

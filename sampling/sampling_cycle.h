@@ -29,10 +29,6 @@ inline constexpr Rect16 IconStatusRect = {8, 8, 36, 36};
 // How long the 3.0 path waits between two raises of the floating main window.
 inline constexpr std::uint32_t kRaiseIntervalMs = 500;
 
-// Whether a resource's row has a figure to show (a bar, a bell, a read-out): memory always; GDI and USER when
-// the latest sample could measure them; the menu and string heaps on Windows 3.1 once both were found.
-bool RowIsMeasured(ResourceKind kind, const ResourceState& state);
-
 // What a bar shows: whether it is drawn at all, its percentage as the bar draws it (at most 100), for memory
 // the physical share that splits its two tones, and its bell.
 struct BarFace {

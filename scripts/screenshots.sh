@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
 # alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
-# memory figure in MB or GB), the history window after the 3.1 scenario's load has risen and fallen, the
+# memory figure in MB or GB, the rows it cannot measure in dashes) and its Options dialog, the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times). Runs galemetr.exe under Wine
@@ -97,10 +97,12 @@ picture "GVT 1.3" main-window-win30
 dialog "$CM_OPTIONS" "GVT Options" options-win30
 stop_monitor
 
-# The machine the tests run on: the 3.0 path, the memory figure whole with its unit.
+# The machine the tests run on: the 3.0 path, the memory figure whole with its unit, GDI and USER in dashes
+# where they cannot be measured; then its Options dialog, whose memory threshold is MB.
 start_host_monitor main-window-host
 sleep 6
 picture "GVT 1.3" main-window-host
+dialog "$CM_OPTIONS" "GVT Options" options-host
 stop_monitor
 
 # Samples every second: after 20 s the history holds the 3.1 scenario's whole rise, its five samples with every

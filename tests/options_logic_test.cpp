@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "settings/options_logic.h"
+#include "options/options_logic.h"
 
 namespace galemetr {
 namespace {
@@ -51,7 +51,7 @@ TEST(OptionsControlTable, TwentyControlsOnWindows30AndTwentySixOn31WithDistinctI
   }
   EXPECT_EQ(shownOn30, 20);
   EXPECT_EQ(shownOn31, 26);
-  EXPECT_EQ(members.size(), 13u) << "every member of the dialog is made exactly once";
+  EXPECT_EQ(members.size(), 14u) << "every member of the dialog is made exactly once";
 }
 
 TEST(OptionsControlTable, EditsStartWithTheirSettingInDecimalOthersWithTheirLabel) {
@@ -61,13 +61,36 @@ TEST(OptionsControlTable, EditsStartWithTheirSettingInDecimalOthersWithTheirLabe
   settings.GdiHeapAlarm = -5;
   settings.AlarmEnabled = 1;
   std::map<int, std::wstring> texts;
-  for (const OptionsControl& control : kOptionsControls) texts[control.id] = OptionsInitialText(control, settings);
+  for (const OptionsControl& control : kOptionsControls) texts[control.id] = OptionsInitialText(control, settings, false);
   EXPECT_EQ(texts[IDC_TEST_SECONDS_EDIT], L"7");
   EXPECT_EQ(texts[IDC_GLOBAL_MEM_EDIT], L"12345");
   EXPECT_EQ(texts[IDC_GDI_HEAP_EDIT], L"-5");
   EXPECT_EQ(texts[IDC_USER_HEAP_EDIT], L"0");
   EXPECT_EQ(texts[IDC_AUDIBLE_ALARM_BOX], L"Audible Alarm") << "a check box shows its label, not its setting";
   EXPECT_EQ(texts[IDC_THRESHOLDS_GROUP], L" Alarm Thresholds");
+}
+
+// The memory threshold's label names its unit: KB on a described machine, MB on the machine the program runs on.
+// Nothing else changes with the machine.
+TEST(OptionsControlTable, GlobalMemLabelNamesTheUnitInForce) {
+  MonitorSettings settings;
+  settings.GlobalMemoryAlarm = 300;
+  std::vector<std::wstring> described;
+  std::vector<std::wstring> host;
+  for (const OptionsControl& control : kOptionsControls) {
+    described.push_back(OptionsInitialText(control, settings, false));
+    host.push_back(OptionsInitialText(control, settings, true));
+  }
+  int differing = 0;
+  for (std::size_t i = 0; i < described.size(); ++i) {
+    if (described[i] == host[i]) continue;
+    ++differing;
+    EXPECT_EQ(described[i], L"Global Mem (k)");
+    EXPECT_EQ(host[i], L"Global Mem (M)");
+    EXPECT_EQ(kOptionsControls[i].x, 172);
+    EXPECT_EQ(kOptionsControls[i].y, 36);
+  }
+  EXPECT_EQ(differing, 1);
 }
 
 // A dialog side that records every call in order, with what the shared state looked like at the time.

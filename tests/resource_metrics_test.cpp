@@ -246,5 +246,74 @@ TEST(AlarmConditions, StrictSignedComparisonWithEachThreshold) {
   }
 }
 
+// On the machine the program runs on the memory threshold is MB, compared with the free KB in 64 bits; a
+// described machine keeps KB. Zero and negative thresholds never stand on either.
+TEST(AlarmConditions, MemoryThresholdIsMBOnTheHostAndKBOnADescribedMachine) {
+  struct Case {
+    const char* name;
+    Flag16 modernHost;
+    std::int32_t freeKB;
+    std::int16_t threshold;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"host: free exactly 300 MB", 1, 307200, 300, false},
+      {"host: one KB below 300 MB", 1, 307199, 300, true},
+      {"host: 300 KB free against the default", 1, 300, 300, true},
+      {"host: top threshold, exactly 32767 MB free", 1, 33553408, 32767, false},
+      {"host: top threshold, one KB less", 1, 33553407, 32767, true},
+      {"host: 18575 MB against 17975 MB free", 1, 18406400, 18575, true},
+      {"host: 17000 MB against 17975 MB free", 1, 18406400, 17000, false},
+      {"host: threshold 0 with nothing free", 1, 0, 0, false},
+      {"host: negative threshold with nothing free", 1, 0, -1, false},
+      {"host: 40000 reads as -25536", 1, 0, static_cast<std::int16_t>(40000), false},
+      {"described: free exactly 300 KB", 0, 300, 300, false},
+      {"described: one KB below 300 KB", 0, 299, 300, true},
+      {"described: 300 MB free against 300", 0, 307199, 300, false},
+      {"described: threshold 0 with nothing free", 0, 0, 0, false},
+      {"described: negative threshold with nothing free", 0, 0, -1, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResourceState state;
+    state.IsModernHost = c.modernHost;
+    state.FreeMemoryKB = c.freeKB;
+    MonitorSettings settings;
+    settings.GlobalMemoryAlarm = c.threshold;
+    EXPECT_EQ(IsOverThreshold(ResourceKind::Memory, state, settings), c.expected);
+    EXPECT_EQ(EvaluateAlarm(state, settings), c.expected);
+  }
+}
+
+// On the host a GDI or USER row that is not measured never stands, even against a negative threshold; measured,
+// it compares as anywhere. A described machine compares the 0 an unmeasured row holds.
+TEST(AlarmConditions, RowsNotMeasuredOnTheHostNeverStand) {
+  struct Case {
+    const char* name;
+    Flag16 modernHost;
+    Flag16 measured;
+    bool expected;
+  };
+  const Case cases[] = {
+      {"host, not measured", 1, 0, false},
+      {"host, measured", 1, 1, true},
+      {"described, not measured", 0, 0, true},
+      {"described, measured", 0, 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (ResourceKind kind : {ResourceKind::Gdi, ResourceKind::User}) {
+      ResourceState state;
+      state.IsModernHost = c.modernHost;
+      state.FreeMemoryKB = 1000000;
+      (kind == ResourceKind::Gdi ? state.GdiMeasured : state.UserMeasured) = c.measured;
+      MonitorSettings settings;
+      settings.GdiHeapAlarm = settings.UserHeapAlarm = -1;
+      settings.GlobalMemoryAlarm = 0;
+      EXPECT_EQ(IsOverThreshold(kind, state, settings), c.expected) << "kind " << static_cast<int>(kind);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace galemetr

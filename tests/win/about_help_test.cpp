@@ -562,7 +562,7 @@ TEST(HelpPage, OptionsTopicAtContextOneNamesEveryField) {
   const std::string topic = page->substr(topicStart, page->find("<h2", topicStart) - topicStart);
 
   for (const char* field : {"Audible Alarm", "Float On Top", "Start Iconic", "Wave Logo", "Test Every", "Second(s)",
-                            "1 to 60", "Global Mem (k)", "GDI Heap", "User Heap", "Menu Heap", "String Heap", "Ok",
+                            "1 to 60", "Global Mem (k)", "Global Mem (M)", "GDI Heap", "User Heap", "Menu Heap", "String Heap", "Ok",
                             "Cancel", "Help", "Test Seconds Must Be Numeric 1-60"}) {
     EXPECT_NE(topic.find(field), std::string::npos) << "the Options topic does not mention " << field;
   }

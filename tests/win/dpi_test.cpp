@@ -31,7 +31,7 @@
 #include "framework/gdi_scoped.h"
 #include "sampling/fake_probe.h"
 #include "sampling/sampling_cycle.h"
-#include "settings/options_dialog_win.h"
+#include "options/options_dialog_win.h"
 #include "tests/win/main_window_fixture.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/window_test_helpers.h"

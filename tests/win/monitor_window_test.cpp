@@ -646,6 +646,72 @@ TEST_F(MonitorWindowTest, UnitMarkRepaintsOnlyWhenTheUnitChanges) {
   }
 }
 
+// A described machine's read-out is KB and has no mark, so nothing of the mark runs there: the first paint,
+// read-outs included, leaves nothing more to paint (no second paint, and on 3.0 no second raise).
+TEST_F(MonitorWindowTest, DescribedMachineFirstPaintLeavesNothingToPaint) {
+  for (Version version : {Version::Win30, Version::Win31}) {
+    SCOPED_TRACE(Name(version));
+    Build(version);
+    ASSERT_EQ(TheResourceState.IsModernHost, 0);
+    ShowWindow(window_->HWindow, SW_SHOWNOACTIVATE);
+    UpdateWindow(window_->HWindow);
+    RECT update{};
+    EXPECT_FALSE(GetUpdateRect(window_->HWindow, &update, FALSE))
+        << "still to paint: (" << update.left << ", " << update.top << ")-(" << update.right << ", " << update.bottom
+        << ")";
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// On the host a row that is not measured shows five dashes, drawn by its cells as the screen shows them; measured
+// again, it shows its figure. A described machine shows 00000 for a heap that was not found.
+TEST_F(MonitorWindowTest, RowsNotMeasuredOnTheHostShowDashes) {
+  Build(Version::Win30);
+  TheResourceState.IsModernHost = 1;
+  TheResourceState.GdiMeasured = 0;
+  TheResourceState.UserFreeBytes = 4321;
+  ShowWindow(window_->HWindow, SW_SHOWNOACTIVATE);
+  RedrawWindow(window_->HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  DrainMessages();
+  const auto cellPictures = [](ResourceKind kind) {
+    std::vector<HBITMAP> pictures;
+    const TLedCounter& counter = *ResourceCounters[static_cast<int>(kind)];
+    for (int cell = 0; cell < counter.DigitCount; ++cell) pictures.push_back(counter.Cells[cell]->Bitmap);
+    return pictures;
+  };
+  const TLedCounter& gdi = *ResourceCounters[static_cast<int>(ResourceKind::Gdi)];
+  EXPECT_EQ(cellPictures(ResourceKind::Gdi), std::vector<HBITMAP>(5, gdi.DigitBitmaps[kLedDashPicture]));
+  EXPECT_EQ(ResourceCounters[static_cast<int>(ResourceKind::User)]->Value, 4321);
+  // Read back from the screen: each cell's middle segment lit, its top and bottom unlit (dark red dots).
+  POINT origin{0, 0};
+  ClientToScreen(window_->HWindow, &origin);
+  HDC screen = GetDC(nullptr);
+  const int top = RowTop(ResourceKind::Gdi) + 1;
+  for (int cell = 0; cell < 5; ++cell) {
+    SCOPED_TRACE(cell);
+    const int left = origin.x + 265 + 13 * cell;
+    EXPECT_EQ(Hex(GetPixel(screen, left + 6, origin.y + top + 11)), Hex(kRed));
+    EXPECT_EQ(Hex(GetPixel(screen, left + 6, origin.y + top + 2)), Hex(kDarkRed));
+    EXPECT_EQ(Hex(GetPixel(screen, left + 6, origin.y + top + 20)), Hex(kDarkRed));
+  }
+  ReleaseDC(nullptr, screen);
+
+  TheResourceState.GdiMeasured = 1;
+  TheResourceState.GdiFreeBytes = 1234;
+  WindowMonitorView(*window_).SetReadout(ResourceKind::Gdi, 1234);
+  EXPECT_EQ(gdi.Dashed, 0);
+  EXPECT_EQ(gdi.Value, 1234);
+  EXPECT_EQ(cellPictures(ResourceKind::Gdi)[0], gdi.DigitBitmaps[4]) << "the units digit";
+
+  TheResourceState.IsModernHost = 0;
+  TheResourceState.GdiMeasured = 0;
+  TheResourceState.GdiFreeBytes = 0;
+  WindowMonitorView(*window_).SetReadout(ResourceKind::Gdi, 0);
+  EXPECT_EQ(cellPictures(ResourceKind::Gdi), std::vector<HBITMAP>(5, gdi.DigitBitmaps[0])) << "00000";
+}
+
 // Rows without a figure keep frame, label and scale, but draw no bar and no bell.
 TEST_F(MonitorWindowTest, RowsNotMeasuredHaveNoBarAndNoBell) {
   Build(Version::Win31);

@@ -22,7 +22,7 @@
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
-#include "settings/options_dialog_win.h"
+#include "options/options_dialog_win.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_pos_recorder.h"
@@ -311,6 +311,26 @@ TEST_F(OptionsDialogTest, ControlsInCreationOrderOnWindows30And31) {
         EXPECT_EQ(s.limit, e.limit);
       }
     }
+  }
+}
+
+// On the machine the program runs on the threshold is MB, and the label beside its edit says so; a described
+// machine's label is the one above.
+TEST_F(OptionsDialogTest, GlobalMemLabelSaysMBOnTheHost) {
+  for (const Flag16 modernHost : {Flag16{1}, Flag16{0}}) {
+    SCOPED_TRACE(modernHost ? "host" : "described");
+    TheResourceState.IsModernHost = modernHost;
+    std::vector<SeenControl> seen;
+    RunDialog([&](HWND dialog) {
+      seen = ReadChildrenInZOrder(dialog);
+      Press(dialog, IDCANCEL);
+    });
+    ASSERT_GT(seen.size(), 12u);
+    EXPECT_EQ(seen[12].className, L"Static");
+    EXPECT_EQ(seen[12].text, modernHost ? L"Global Mem (M)" : L"Global Mem (k)");
+    EXPECT_EQ(seen[12].place.left, 172);
+    EXPECT_EQ(seen[12].place.top, 36);
+    EXPECT_EQ(seen[13].id, IDC_GLOBAL_MEM_EDIT) << "the edit that follows it";
   }
 }
 

@@ -112,10 +112,12 @@ Picture ColourPicture(const PixelMap& map) {
   return picture;
 }
 
-// The LED digits: picture 10 is the colon, which lights no segment but has two red dots of eight pixels.
+// The LED digits: picture 10 is the colon, which lights no segment but has two red dots of eight pixels;
+// picture 11 the dash, the middle segment alone.
 const std::vector<std::string> kLitSegments = {"123456", "23",      "12457",  "12347",  "2367", "13467",
-                                               "134567", "123",     "1234567", "123467", ""};
+                                               "134567", "123",     "1234567", "123467", "",   "7"};
 constexpr int kColonPicture = 10;
+constexpr int kDashPicture = 11;
 const std::vector<std::pair<int, int>> kColonDots = {  // (column, row)
     {6, 5},  {5, 6},  {6, 6},  {7, 6},  {5, 7},  {6, 7},  {7, 7},  {6, 8},
     {6, 14}, {5, 15}, {6, 15}, {7, 15}, {5, 16}, {6, 16}, {7, 16}, {6, 17}};
@@ -266,6 +268,7 @@ const BitmapCase kBitmaps[] = {
     {GALEMETR_WIDE(IDB_LED8), "led_segments.txt", 8, 13, 23},
     {GALEMETR_WIDE(IDB_LED9), "led_segments.txt", 9, 13, 23},
     {GALEMETR_WIDE(IDB_LED_COLON), "led_segments.txt", kColonPicture, 13, 23},
+    {GALEMETR_WIDE(IDB_LED_DASH), "led_segments.txt", kDashPicture, 13, 23},
     {GALEMETR_WIDE(IDB_LOGO1), "logo_pose1.txt", -1, 36, 36},
     {GALEMETR_WIDE(IDB_LOGO2), "logo_pose2.txt", -1, 36, 36},
     {GALEMETR_WIDE(IDB_BELL), "bell.txt", -1, 12, 12},

@@ -153,7 +153,7 @@ TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
   EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
 }
 
-TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
+TEST_F(RowTooltipsTest, OneToolPerRowAcrossTheRow) {
   DescribedGuiObjects session = BusyExplorer();
   HostProbe probe(session);
   BuildAndSample(probe);
@@ -169,13 +169,40 @@ TEST_F(RowTooltipsTest, OneToolPerGdiAndUserRowAcrossTheRow) {
       {"GDI scale, the row's last line", 240, RowTop(ResourceKind::User) - 1, ResourceKind::Gdi},
       {"USER row's top line", 150, RowTop(ResourceKind::User), ResourceKind::User},
       {"USER scale", 167, RowTop(ResourceKind::User) + 33, ResourceKind::User},
-      {"memory bar", 150, RowTop(ResourceKind::Memory) + 10, std::nullopt},
+      {"memory bar", 150, RowTop(ResourceKind::Memory) + 10, ResourceKind::Memory},
+      {"memory label", 10, RowTop(ResourceKind::Memory) + 4, ResourceKind::Memory},
       {"headings", 100, 8, std::nullopt},
       {"below the USER row", 150, RowTop(ResourceKind::Menu) + 1, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(ToolAt(c.x, c.y), c.row);
+  }
+}
+
+// The memory row's tip gives the free figure in the read-out's unit and the threshold in MB, the unit it has on
+// the host; a threshold of 0 or less is off.
+TEST_F(RowTooltipsTest, MemoryTipNamesTheAlarmInMB) {
+  DescribedGuiObjects session = BusyExplorer();
+  HostProbe probe(session);
+  BuildAndSample(probe);
+  struct Case {
+    std::int32_t freeKB;
+    std::int16_t alarm;
+    const wchar_t* tip;
+  };
+  const Case cases[] = {
+      {18406400, 300, L"Memory: 17,975 MB free; alarm below 300 MB"},
+      {99999, 32767, L"Memory: 99,999 KB free; alarm below 32,767 MB"},
+      {150000000, 1, L"Memory: 143 GB free; alarm below 1 MB"},
+      {18406400, 0, L"Memory: 17,975 MB free; alarm off"},
+      {18406400, -5, L"Memory: 17,975 MB free; alarm off"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.freeKB);
+    TheResourceState.FreeMemoryKB = c.freeKB;
+    TheMonitorSettings.GlobalMemoryAlarm = c.alarm;
+    EXPECT_EQ(TipText(ResourceKind::Memory), c.tip);
   }
 }
 

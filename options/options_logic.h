@@ -38,6 +38,8 @@ enum class OptionsMember {
   UserHeapEdit,
   MenuHeapEdit,
   StringHeapEdit,
+  // The label of the Global Mem edit, which names the threshold's unit.
+  GlobalMemLabel,
 };
 
 // One control of the dialog: position and size in client pixels; an edit's limit is the most characters it takes
@@ -79,7 +81,7 @@ inline constexpr std::array<OptionsControl, 26> kOptionsControls{{
     {OptionsControlKind::GroupBox, IDC_THRESHOLDS_GROUP, L" Alarm Thresholds", 164, 12, 160, 160, 0, false,
      OptionsMember::ThresholdsGroup, nullptr},
     {OptionsControlKind::StaticText, kOptionsStaticId, L"Global Mem (k)", 172, 36, 112, 20, 0, false,
-     OptionsMember::None, nullptr},
+     OptionsMember::GlobalMemLabel, nullptr},
     {OptionsControlKind::Edit, IDC_GLOBAL_MEM_EDIT, nullptr, 278, 32, 42, 24, 4, false, OptionsMember::GlobalMemEdit,
      &MonitorSettings::GlobalMemoryAlarm},
     {OptionsControlKind::StaticText, kOptionsStaticId, L"GDI Heap", 172, 63, 100, 20, 0, false, OptionsMember::None,
@@ -129,8 +131,12 @@ constexpr OptionsClientSize OptionsClientNeeded(bool isWin31) {
   return {right + margin, bottom + margin};
 }
 
-// The control's text when it is made: an edit shows its setting in decimal, every other control its label.
-std::wstring OptionsInitialText(const OptionsControl& control, const MonitorSettings& settings);
+// The Global Mem label on the machine the program runs on, where the threshold is MB.
+inline constexpr wchar_t kGlobalMemHostLabel[] = L"Global Mem (M)";
+
+// The control's text when it is made: an edit shows its setting in decimal, every other control its label; the
+// Global Mem label names MB on the machine the program runs on (`isModernHost`), KB on a described machine.
+std::wstring OptionsInitialText(const OptionsControl& control, const MonitorSettings& settings, bool isModernHost);
 
 // The edits' conversion: leading white space skipped, one optional sign, decimal digits up to the first
 // non-digit; no digits gives 0. Digit strings beyond 16 bits wrap (the edits' limits keep every typed value in

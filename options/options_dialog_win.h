@@ -7,7 +7,7 @@
 
 #include "framework/controls.h"
 #include "framework/dialog.h"
-#include "settings/options_logic.h"
+#include "options/options_logic.h"
 
 namespace galemetr {
 

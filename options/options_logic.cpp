@@ -1,5 +1,5 @@
 // The Options dialog's portable logic: the edits' initial texts and number conversion, and the OK steps.
-#include "settings/options_logic.h"
+#include "options/options_logic.h"
 
 #include "sampling/floating.h"
 
@@ -26,10 +26,11 @@ std::int16_t ReadFlag(OptionsDialogSide& side, OptionsMember box) {
 
 }  // namespace
 
-std::wstring OptionsInitialText(const OptionsControl& control, const MonitorSettings& settings) {
+std::wstring OptionsInitialText(const OptionsControl& control, const MonitorSettings& settings, bool isModernHost) {
   if (control.kind == OptionsControlKind::Edit && control.setting) {
     return std::to_wstring(settings.*control.setting);
   }
+  if (control.member == OptionsMember::GlobalMemLabel && isModernHost) return kGlobalMemHostLabel;
   return control.text ? control.text : L"";
 }
 

@@ -1,5 +1,5 @@
 // TOptionsDialog: the modal dialog that edits the ten settings, its controls made by the program on an empty template.
-#include "settings/options_dialog_win.h"
+#include "options/options_dialog_win.h"
 
 #include <algorithm>
 #include <string>
@@ -96,7 +96,7 @@ void TOptionsDialog::CmOptionsHelp(TMessage&) {
 }
 
 void TOptionsDialog::MakeControl(const OptionsControl& control) {
-  const std::wstring text = OptionsInitialText(control, TheMonitorSettings);
+  const std::wstring text = OptionsInitialText(control, TheMonitorSettings, TheResourceState.IsModernHost != 0);
   const int id = control.id;
   // At the factor of the window the dialog opens over.
   const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
