@@ -21,6 +21,9 @@ HFONT CreateRequested(const FontRequest& request) {
 // The fonts made for factors above 1, by factor; a larger factor than any screen has shares the last.
 constexpr int kLargestFactor = 8;
 HFONT ScaledFonts[kLargestFactor + 1] = {};
+HFONT ControlFonts[kLargestFactor + 1] = {};
+// The system font's cell is 16 rows at 96 DPI, on Windows and under Wine.
+constexpr int kSystemCellHeight = 16;
 
 bool FitsOnScreen(HFONT font, int factor, bool outlineOnly) {
   HDC screen = GetDC(nullptr);
@@ -65,10 +68,24 @@ HFONT DisplayFontAt(int factor) {
   return ScaledFonts[factor];
 }
 
+HFONT ControlFontAt(int factor) {
+  if (factor <= 1) return nullptr;
+  if (factor > kLargestFactor) factor = kLargestFactor;
+  if (!ControlFonts[factor]) {
+    // Tahoma is an outline face on Windows and among Wine's own fonts.
+    ControlFonts[factor] =
+        CreateFontW(kSystemCellHeight * factor, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+  }
+  return ControlFonts[factor];
+}
+
 void ReleaseScaledDisplayFonts() {
-  for (HFONT& font : ScaledFonts) {
-    if (font) DeleteObject(font);
-    font = nullptr;
+  for (HFONT* fonts : {ScaledFonts, ControlFonts}) {
+    for (int factor = 0; factor <= kLargestFactor; ++factor) {
+      if (fonts[factor]) DeleteObject(fonts[factor]);
+      fonts[factor] = nullptr;
+    }
   }
 }
 

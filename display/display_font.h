@@ -14,6 +14,10 @@ HFONT MakeDisplayFont(int factor = 1);
 // The font the windows write in at the factor: DisplayFont at 1, above it a font made for that factor at its first
 // use and kept until ReleaseScaledDisplayFonts.
 HFONT DisplayFontAt(int factor);
+// The font of the push buttons at the factor: none at 1 (they keep the system's font, as the layout was drawn),
+// above it a bold outline face as high as the system font's cell times the factor, made at its first use.
+HFONT ControlFontAt(int factor);
+// Deletes the fonts made for factors above 1.
 void ReleaseScaledDisplayFonts();
 
 }  // namespace galemetr

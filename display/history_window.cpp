@@ -257,7 +257,13 @@ void THistoryWindow::CmHistoryOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0,
 void THistoryWindow::WMDpiChanged(TMessage& message) {
   TakeDpi(*this, LOWORD(message.WParam), kHistoryClientWidth, kHistoryClientHeight,
           reinterpret_cast<const RECT*>(message.LParam));
+  GiveChildrenFont(*this, ControlFontAt(PixelScaleOf(HWindow)));
   message.Result = 0;
+}
+
+// The OK button asks for its font as it is made: above factor 1, one of its size at it.
+void THistoryWindow::WMGetFont(TMessage& message) {
+  message.Result = reinterpret_cast<LRESULT>(ControlFontAt(PixelScaleOf(HWindow)));
 }
 
 void THistoryWindow::WMDestroy(TMessage& message) {

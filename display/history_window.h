@@ -41,12 +41,14 @@ class THistoryWindow : public TWindow, public HistoryRepaintSink {
   void CmHistoryOk(TMessage& message);
   void WMDestroy(TMessage& message);
   void WMDpiChanged(TMessage& message);
+  void WMGetFont(TMessage& message);
   void CreateOkButton();
 
   static constexpr TResponse<THistoryWindow> Responses[] = {
       {OnCommand(CM_HISTORY_OK), &THistoryWindow::CmHistoryOk},
       {OnMessage(WM_DESTROY), &THistoryWindow::WMDestroy},
       {OnMessage(WM_DPICHANGED), &THistoryWindow::WMDpiChanged},
+      {OnMessage(WM_GETFONT), &THistoryWindow::WMGetFont},
   };
 
   // The graph at the layout's size, for paints above factor 1.

@@ -305,10 +305,16 @@ void TMonitorWindow::WMSize(TMessage& message) {
 void TMonitorWindow::WMDpiChanged(TMessage& message) {
   const auto* suggested = reinterpret_cast<const RECT*>(message.LParam);
   TakeDpi(*this, LOWORD(message.WParam), kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0), suggested);
+  GiveChildrenFont(*this, ControlFontAt(PixelScaleOf(HWindow)));
   DetachRowTooltips();
   AttachRowTooltips(HWindow);
   RefreshLiveIcon(HWindow);
   message.Result = 0;
+}
+
+// The buttons ask for their font as they are made: above factor 1, one of their size at it.
+void TMonitorWindow::WMGetFont(TMessage& message) {
+  message.Result = reinterpret_cast<LRESULT>(ControlFontAt(PixelScaleOf(HWindow)));
 }
 
 void TMonitorWindow::WMDestroy(TMessage& message) {

@@ -44,6 +44,7 @@ class TMonitorWindow : public TWindow {
 
   void WMSize(TMessage& message);
   void WMDpiChanged(TMessage& message);
+  void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
   // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
@@ -59,6 +60,7 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
+      {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
   };

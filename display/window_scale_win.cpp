@@ -109,6 +109,14 @@ void RescaleChildren(TWindow& window, int from, int to) {
   }
 }
 
+void GiveChildrenFont(TWindow& window, HFONT font) {
+  for (TWindow* child : window.Children()) {
+    if ((child->Attr.Style & WS_CHILD) != 0 && child->HWindow) {
+      SendMessageW(child->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+    }
+  }
+}
+
 RECT ClientRectAt(const Rect16& area, int factor) {
   const Rect16 scaled = ScaledRect(area, factor);
   return {scaled.left, scaled.top, scaled.right, scaled.bottom};

@@ -39,6 +39,9 @@ bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const 
 // later are made there, and the child windows that exist.
 void RescaleChildren(TWindow& window, int from, int to);
 
+// Gives every child window of the window the font (none: the system's), and repaints them.
+void GiveChildrenFont(TWindow& window, HFONT font);
+
 // A rectangle of the layout as client pixels at the factor.
 RECT ClientRectAt(const Rect16& area, int factor);
 

@@ -81,6 +81,25 @@ RECT PlaceInParent(HWND child) {
   return rect;
 }
 
+// The height of a control's font's cell and whether it is an outline face; 0 when the control has no font of its
+// own (the system's).
+struct ControlFont {
+  int height;
+  bool outline;
+};
+ControlFont FontOf(HWND control) {
+  auto font = reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0));
+  if (!font) return {0, false};
+  HDC screen = GetDC(nullptr);
+  TEXTMETRICW metrics{};
+  {
+    ScopedSelect select(screen, font);
+    GetTextMetricsW(screen, &metrics);
+  }
+  ReleaseDC(nullptr, screen);
+  return {static_cast<int>(metrics.tmHeight), (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0};
+}
+
 void SendDpiChanged(HWND window, int dpi, RECT suggested) {
   SendMessageW(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
@@ -196,6 +215,16 @@ TEST_F(ScreenDpiTest, ClientAreaButtonsAndReadoutsStandAtTheFactor) {
     EXPECT_EQ(hist.top, e.buttonTop);
     EXPECT_EQ(hist.right - hist.left, 54 * f);
     EXPECT_EQ(hist.bottom - hist.top, 24 * f);
+    // The buttons' labels: the system's font at factor 1; above it an outline face larger than the system font's
+    // 16-row cell and within that cell times the factor.
+    const ControlFont buttonFont = FontOf(HistoryButton->HWindow);
+    if (f == 1) {
+      EXPECT_EQ(buttonFont.height, 0);
+    } else {
+      EXPECT_GT(buttonFont.height, 16);
+      EXPECT_LE(buttonFont.height, 16 * f);
+      EXPECT_TRUE(buttonFont.outline);
+    }
     for (int row = 0; row < RowCount(e.isWin31); ++row) {
       SCOPED_TRACE(row);
       const RECT counter = PlaceInParent(ResourceCounters[row]->HWindow);
@@ -416,6 +445,8 @@ TEST_F(DpiChangeTest, TheWindowTakesTheNewFactorAtTheSuggestedCornerWithItsOwnSi
   EXPECT_EQ(counter.left, 528);
   EXPECT_EQ(counter.top, 2 * RowTop(ResourceKind::User));
   EXPECT_EQ(PixelScaleOf(window_->HWindow), 2);
+  EXPECT_GT(FontOf(QuitButton->HWindow).height, 16) << "the buttons' labels at the factor";
+  EXPECT_LE(FontOf(QuitButton->HWindow).height, 32) << "the buttons' labels at the factor";
   // The icons follow: 64 and 32 pixels at 192 DPI.
   auto big = reinterpret_cast<HICON>(SendMessageW(window_->HWindow, WM_GETICON, ICON_BIG, 0));
   auto small = reinterpret_cast<HICON>(SendMessageW(window_->HWindow, WM_GETICON, ICON_SMALL, 0));
@@ -437,6 +468,7 @@ TEST_F(DpiChangeTest, TheWindowTakesTheNewFactorAtTheSuggestedCornerWithItsOwnSi
   EXPECT_EQ(ClientSize().width, 348);
   EXPECT_EQ(ClientSize().height, 229);
   EXPECT_EQ(PlaceInParent(QuitButton->HWindow).left, 276);
+  EXPECT_EQ(FontOf(QuitButton->HWindow).height, 0) << "the system's font again";
   EXPECT_EQ(PlaceInParent(ResourceCounters[2]->HWindow).left, 264);
   EXPECT_EQ(IconColourBits(reinterpret_cast<HICON>(SendMessageW(window_->HWindow, WM_GETICON, ICON_BIG, 0))).size(),
             32u * 32u);
