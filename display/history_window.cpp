@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/client_sizing.h"
 #include "display/display_font.h"
 #include "display/history_layout.h"
 #include "display/history_state.h"
@@ -237,10 +236,7 @@ void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
 }
 
 void THistoryWindow::SetupWindow() {
-  const int dpi = DpiOfWindow(HWindow);
-  const int factor = ScaleForDpi(dpi);
-  const RECT place{Attr.X * factor, Attr.Y * factor, 0, 0};
-  TakeDpi(*this, dpi, kHistoryClientWidth, kHistoryClientHeight, factor > 1 ? &place : nullptr);
+  TakeScreenDpi(*this, kHistoryClientWidth, kHistoryClientHeight);
   TWindow::SetupWindow();
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
@@ -255,16 +251,11 @@ bool THistoryWindow::Respond(TMessage& message) {
 void THistoryWindow::CmHistoryOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
 void THistoryWindow::WMDpiChanged(TMessage& message) {
-  TakeDpi(*this, LOWORD(message.WParam), kHistoryClientWidth, kHistoryClientHeight,
-          reinterpret_cast<const RECT*>(message.LParam));
-  GiveChildrenFont(*this, ControlFontAt(PixelScaleOf(HWindow)));
-  message.Result = 0;
+  FollowDpiChange(*this, message, kHistoryClientWidth, kHistoryClientHeight);
 }
 
 // The OK button asks for its font as it is made: above factor 1, one of its size at it.
-void THistoryWindow::WMGetFont(TMessage& message) {
-  message.Result = reinterpret_cast<LRESULT>(ControlFontAt(PixelScaleOf(HWindow)));
-}
+void THistoryWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
 
 void THistoryWindow::WMDestroy(TMessage& message) {
   ReleaseLogoIcon(HWindow);

@@ -5,7 +5,6 @@
 #include <cwchar>
 #include <string_view>
 
-#include "display/client_sizing.h"
 #include "display/display_font.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
@@ -279,11 +278,7 @@ void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
 
 void TMonitorWindow::SetupWindow() {
   // The children are made at their places for the window's DPI, and the window is sized and placed for it.
-  const int dpi = DpiOfWindow(HWindow);
-  const int factor = ScaleForDpi(dpi);
-  const RECT place{Attr.X * factor, Attr.Y * factor, 0, 0};
-  TakeDpi(*this, dpi, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0),
-          factor > 1 && Attr.X != CW_USEDEFAULT ? &place : nullptr);
+  TakeScreenDpi(*this, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   TWindow::SetupWindow();
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
@@ -303,19 +298,14 @@ void TMonitorWindow::WMSize(TMessage& message) {
 // Moved to a screen of another DPI (or its scaling changed): the new factor, our own size from the suggested
 // corner, the tips' areas and the icons at the new size.
 void TMonitorWindow::WMDpiChanged(TMessage& message) {
-  const auto* suggested = reinterpret_cast<const RECT*>(message.LParam);
-  TakeDpi(*this, LOWORD(message.WParam), kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0), suggested);
-  GiveChildrenFont(*this, ControlFontAt(PixelScaleOf(HWindow)));
+  FollowDpiChange(*this, message, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   DetachRowTooltips();
   AttachRowTooltips(HWindow);
   RefreshLiveIcon(HWindow);
-  message.Result = 0;
 }
 
 // The buttons ask for their font as they are made: above factor 1, one of their size at it.
-void TMonitorWindow::WMGetFont(TMessage& message) {
-  message.Result = reinterpret_cast<LRESULT>(ControlFontAt(PixelScaleOf(HWindow)));
-}
+void TMonitorWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
   ReleaseLiveIcon(HWindow);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "display/client_sizing.h"
+#include "display/display_font.h"
 #include "display/paint_primitives.h"
 #include "framework/window.h"
 
@@ -115,6 +116,24 @@ void GiveChildrenFont(TWindow& window, HFONT font) {
       SendMessageW(child->HWindow, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
     }
   }
+}
+
+void TakeScreenDpi(TWindow& window, int layoutWidth, int layoutHeight) {
+  const int dpi = DpiOfWindow(window.HWindow);
+  const int factor = ScaleForDpi(dpi);
+  const bool placed = factor > 1 && window.Attr.X != CW_USEDEFAULT && window.Attr.Y != CW_USEDEFAULT;
+  const RECT place{window.Attr.X * factor, window.Attr.Y * factor, 0, 0};
+  TakeDpi(window, dpi, layoutWidth, layoutHeight, placed ? &place : nullptr);
+}
+
+void FollowDpiChange(TWindow& window, TMessage& message, int layoutWidth, int layoutHeight) {
+  TakeDpi(window, LOWORD(message.WParam), layoutWidth, layoutHeight, reinterpret_cast<const RECT*>(message.LParam));
+  GiveChildrenFont(window, ControlFontAt(PixelScaleOf(window.HWindow)));
+  message.Result = 0;
+}
+
+void AnswerControlFont(HWND window, TMessage& message) {
+  message.Result = reinterpret_cast<LRESULT>(ControlFontAt(PixelScaleOf(window)));
 }
 
 RECT ClientRectAt(const Rect16& area, int factor) {

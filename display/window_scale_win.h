@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "display/pixel_scale.h"
+#include "framework/message.h"
 #include "sampling/rect16.h"
 
 namespace galemetr {
@@ -33,6 +34,17 @@ void ForgetHeldDpi(HWND topLevel);
 // otherwise (a frame still drawn at another DPI), it is mended once, so that no size is chased in a loop.
 // Repaints the window and its children. True when the factor changed.
 bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const RECT* place);
+
+// At its set-up, before its children are made: a top-level window takes the DPI of the screen it is on, its
+// corner at its layout place times the factor.
+void TakeScreenDpi(TWindow& window, int layoutWidth, int layoutHeight);
+
+// WM_DPICHANGED: the window takes the DPI the message names, at the corner it suggests with the window's own size,
+// and gives its controls their font at the new factor.
+void FollowDpiChange(TWindow& window, TMessage& message, int layoutWidth, int layoutHeight);
+
+// WM_GETFONT of a window whose controls ask for their font as they are made: theirs at the window's factor.
+void AnswerControlFont(HWND window, TMessage& message);
 
 // Takes every child window object of the window (and theirs) from the places of one factor to those of another,
 // the window's own places and the top-level windows it owns unchanged: the attributes, so that children made

@@ -4,8 +4,9 @@
 # memory figure in MB or GB, the rows it cannot measure in dashes) and its Options dialog, the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
-# the taskbar and the caption (enlarged eight times). Runs galemetr.exe under Wine
-# in Xvfb, in a throw-away prefix copied from the test template, and stops everything it started.
+# the taskbar and the caption (enlarged eight times); then, at 192 DPI, the main window on the Windows 3.1 scenario
+# and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away prefixes copied from the test
+# template (the last one set to 192 DPI), and stops everything it started.
 #   scripts/screenshots.sh [build-dir]     (default build/win)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -29,10 +30,15 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-"$session_tool" start "$session" "$build/wine/template" >/dev/null
-WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
-DISPLAY=$(sed -n 's/^DISPLAY=//p' "$session/env")
-export WINEPREFIX DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# open_session [dpi]: a fresh session (display, prefix, wineserver), the prefix at the DPI when one is given.
+open_session() {
+  "$session_tool" stop "$session" >/dev/null 2>&1 || true
+  "$session_tool" start "$session" "$build/wine/template" "$@" >/dev/null
+  WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
+  DISPLAY=$(sed -n 's/^DISPLAY=//p' "$session/env")
+  export WINEPREFIX DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+open_session
 mkdir -p "$out"
 
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -132,3 +138,17 @@ for size in 32 16; do
   python3 "$top/tools/bmp_to_png.py" "$session/live-icon-$size-win31.bmp" "$out/live-icon-$size-win31-x8.png" 8
   echo "screenshots: $out/live-icon-$size-win31-x8.png"
 done
+
+# At 192 DPI: every pixel of the pixel art doubled, the texts in an outline face at their size. The 3.1 scenario
+# once its alarms stand, then its history window after the load has risen and fallen.
+open_session 192
+start_monitor win31-heaps-found.scn main-window-win31-192dpi
+sleep 14
+picture "GVT 1.3" main-window-win31-192dpi
+stop_monitor
+start_monitor win31-heaps-found.scn history-win31-192dpi 1
+sleep 2
+give_command "$CM_HISTORY"
+sleep 20
+picture "Resource Usage History" history-win31-192dpi
+stop_monitor

@@ -67,12 +67,16 @@ start() {
   cp -a "$template" "$session/prefix"
   export WINEPREFIX=$session/prefix
   "$WINE_DIR/wineserver" -p </dev/null >/dev/null 2>&1
-  # Wine has one DPI for the whole system. Measured under Wine 8: a value written while the server runs holds
-  # for every program started after it; programs already running keep the DPI they started with.
+  # Wine has one DPI for the whole system. Measured under Wine 8: a LogPixels written while the server runs
+  # holds for every program started after it, but the desktop keeps the size it was made with when the server
+  # started; so both are written and the server is started again.
   if [ -n "$dpi" ]; then
     reg_add 'HKCU\Control Panel\Desktop' LogPixels "$dpi" REG_DWORD || die "cannot set LogPixels to $dpi"
     reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default "$((1024 * factor))x$((768 * factor))" ||
       die "cannot size the Wine desktop"
+    "$WINE_DIR/wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$WINE_DIR/wineserver" -w </dev/null >/dev/null 2>&1 || true
+    "$WINE_DIR/wineserver" -p </dev/null >/dev/null 2>&1
   fi
   cat >"$session/env" <<ENV
 WINEPREFIX=$WINEPREFIX
