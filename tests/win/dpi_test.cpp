@@ -34,6 +34,7 @@
 #include "options/options_dialog_win.h"
 #include "tests/win/main_window_fixture.h"
 #include "tests/win/pixel_canvas.h"
+#include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
@@ -363,6 +364,30 @@ TEST_F(ScreenDpiTest, IconsTakeTheSystemsSizesAtTheDpi) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(IconColourBits(icon).size(), static_cast<std::size_t>(e.big * e.big)) << "the big icon's size";
   }
+}
+
+// ---- the declaration ----------------------------------------------------------------------------------------
+
+// galemetr.exe carries the manifest the loader reads for a program (resource 1 of type 24) and declares itself
+// per-monitor aware in it, version 2 with the first per-monitor form after it and the older form for systems
+// that read only that; nothing in the program sets the awareness by a call.
+TEST(DpiManifestTest, TheProgramDeclaresPerMonitorAwarenessVersion2) {
+  const std::wstring exe = (RunnerFolder() / L"galemetr.exe").wstring();
+  HMODULE program = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(program, nullptr) << "cannot read " << std::string(exe.begin(), exe.end());
+  HRSRC found = FindResourceW(program, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  const auto* bytes = static_cast<const char*>(LockResource(LoadResource(program, found)));
+  const std::string manifest(bytes, SizeofResource(program, found));
+  FreeLibrary(program);
+  EXPECT_NE(manifest.find("<dpiAwareness xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">"
+                          "PerMonitorV2, PerMonitor</dpiAwareness>"),
+            std::string::npos)
+      << manifest;
+  EXPECT_NE(manifest.find("<dpiAware xmlns=\"http://schemas.microsoft.com/SMI/2005/WindowsSettings\">true/pm"
+                          "</dpiAware>"),
+            std::string::npos)
+      << manifest;
 }
 
 // ---- a change of DPI ----------------------------------------------------------------------------------------
