@@ -133,13 +133,7 @@ class DpiWindowTest : public MainWindowFixture {
   // The main window of a Windows 3.1 machine whose heaps are found (five rows) or of the host's 3.0 path
   // (three rows), with figures in every row, a bell on the GDI row and digits in every read-out, shown.
   void Build(bool isWin31) {
-    FakeMachine machine;
-    machine.version = isWin31 ? 0x0A03 : 0x0003;
-    FakeStep step;
-    step.freeBytes = 8192ull * 1024;
-    machine.timeline = {step};
-    probe_ = FakeProbe(machine);
-    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    ComposeOnFakeMachine(isWin31 ? 0x0A03 : 0x0003, 8192ull * 1024);
     ASSERT_TRUE(window_->Create());
     ResourceState& state = TheResourceState;
     state.GdiMeasured = 1;
@@ -172,7 +166,6 @@ class DpiWindowTest : public MainWindowFixture {
   }
 
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
-  FakeProbe probe_;
 };
 
 using ScreenDpiTest = DpiWindowTest;
