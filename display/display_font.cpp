@@ -22,8 +22,22 @@ HFONT CreateRequested(const FontRequest& request) {
 constexpr int kLargestFactor = 8;
 HFONT ScaledFonts[kLargestFactor + 1] = {};
 HFONT ControlFonts[kLargestFactor + 1] = {};
-// The system font's cell is 16 rows at 96 DPI, on Windows and under Wine.
+HFONT DialogFonts[kLargestFactor + 1] = {};
+// The system font's cell is 16 rows at 96 DPI, on Windows and under Wine; the dialogs' 8 points are 11 pixels.
 constexpr int kSystemCellHeight = 16;
+constexpr int kDialogEmHeight = 11;
+
+// A font of the factor's size from the cache, made at its first use. Tahoma is an outline face on Windows and
+// among Wine's own fonts. A positive height is the cell's, a negative one the characters'.
+HFONT OutlineFontAt(HFONT (&cache)[kLargestFactor + 1], int factor, int height, int weight) {
+  if (factor <= 1) return nullptr;
+  if (factor > kLargestFactor) factor = kLargestFactor;
+  if (!cache[factor]) {
+    cache[factor] = CreateFontW(height * factor, 0, 0, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
+                                CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+  }
+  return cache[factor];
+}
 
 bool FitsOnScreen(HFONT font, int factor, bool outlineOnly) {
   HDC screen = GetDC(nullptr);
@@ -68,20 +82,12 @@ HFONT DisplayFontAt(int factor) {
   return ScaledFonts[factor];
 }
 
-HFONT ControlFontAt(int factor) {
-  if (factor <= 1) return nullptr;
-  if (factor > kLargestFactor) factor = kLargestFactor;
-  if (!ControlFonts[factor]) {
-    // Tahoma is an outline face on Windows and among Wine's own fonts.
-    ControlFonts[factor] =
-        CreateFontW(kSystemCellHeight * factor, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_TT_ONLY_PRECIS,
-                    CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
-  }
-  return ControlFonts[factor];
-}
+HFONT ControlFontAt(int factor) { return OutlineFontAt(ControlFonts, factor, kSystemCellHeight, FW_BOLD); }
+
+HFONT DialogFontAt(int factor) { return OutlineFontAt(DialogFonts, factor, -kDialogEmHeight, FW_NORMAL); }
 
 void ReleaseScaledDisplayFonts() {
-  for (HFONT* fonts : {ScaledFonts, ControlFonts}) {
+  for (HFONT* fonts : {ScaledFonts, ControlFonts, DialogFonts}) {
     for (int factor = 0; factor <= kLargestFactor; ++factor) {
       if (fonts[factor]) DeleteObject(fonts[factor]);
       fonts[factor] = nullptr;

@@ -17,6 +17,9 @@ HFONT DisplayFontAt(int factor);
 // The font of the push buttons at the factor: none at 1 (they keep the system's font, as the layout was drawn),
 // above it a bold outline face as high as the system font's cell times the factor, made at its first use.
 HFONT ControlFontAt(int factor);
+// The font of a dialog's controls at the factor: none at 1 (they keep the template's font), above it a regular
+// outline face of the template's 8 points times the factor, made at its first use.
+HFONT DialogFontAt(int factor);
 // Deletes the fonts made for factors above 1.
 void ReleaseScaledDisplayFonts();
 

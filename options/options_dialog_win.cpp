@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "framework/application.h"
+#include "display/display_font.h"
 #include "display/window_scale_win.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
@@ -65,6 +66,9 @@ void TOptionsDialog::SetupWindow() {
   if (TheMonitorSettings.FloatOnTop) FloatOnTopBox->Check();
   if (TheMonitorSettings.StartIconic) StartIconicBox->Check();
   if (TheMonitorSettings.WaveLogo) WaveLogoBox->Check();
+  // Above factor 1 the template's font would be a bitmap face stretched: the controls' texts in an outline one.
+  const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
+  if (factor > 1) GiveChildrenFont(*this, DialogFontAt(factor));
   FitToControls();
 }
 

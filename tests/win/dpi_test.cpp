@@ -299,10 +299,12 @@ TEST_F(ScreenDpiTest, OptionsDialogHoldsItsControlsAtTheFactor) {
     RECT client{};
     RECT ok{};
     RECT lastEdit{};
+    ControlFont labelFont{};
     std::vector<RECT> controls;
     {
       ModalDialogWatcher driver(L"GVT Options", [&](HWND dialog) {
         GetClientRect(dialog, &client);
+        labelFont = FontOf(GetDlgItem(dialog, 210));
         for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
           controls.push_back(PlaceInParent(child));
         }
@@ -314,6 +316,11 @@ TEST_F(ScreenDpiTest, OptionsDialogHoldsItsControlsAtTheFactor) {
       EXPECT_EQ(app_.ExecDialog(new TOptionsDialog(app_.MainWindow, nullptr)), IDCANCEL);
     }
     EXPECT_EQ(controls.size(), isWin31 ? 26u : 20u);
+    // Above factor 1 the texts are in an outline face larger than the template's 8 points at 96 DPI.
+    if (f > 1) {
+      EXPECT_TRUE(labelFont.outline);
+      EXPECT_GT(labelFont.height, 16);
+    }
     EXPECT_EQ(ok.left, 30 * f);
     EXPECT_EQ(ok.top, 192 * f);
     EXPECT_EQ(ok.right - ok.left, 60 * f);
@@ -552,10 +559,12 @@ TEST_F(DpiChangeTest, OptionsDialogFollowsTheWindowItOpensOver) {
   SendDpiChanged(window_->HWindow, 192, RECT{20, 20, 20, 20});
   RECT client{};
   RECT ok{};
+  ControlFont labelFont{};
   bool inside = true;
   {
     ModalDialogWatcher driver(L"GVT Options", [&](HWND dialog) {
       GetClientRect(dialog, &client);
+      labelFont = FontOf(GetDlgItem(dialog, 210));
       for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
         const RECT place = PlaceInParent(child);
         inside = inside && place.left >= 0 && place.top >= 0 && place.right <= client.right &&
@@ -571,6 +580,7 @@ TEST_F(DpiChangeTest, OptionsDialogFollowsTheWindowItOpensOver) {
   EXPECT_EQ(ok.left, 60);
   EXPECT_EQ(ok.top, 384);
   EXPECT_TRUE(inside);
+  EXPECT_TRUE(labelFont.outline);
   EXPECT_GE(client.right, 336 * 2);
   EXPECT_GE(client.bottom, 234 * 2);
 }
