@@ -27,7 +27,7 @@ void TMonitorApp::InitInstance() {
                                  TheGlobalEntry, OpenHistoryWindow});
     ShowMainWindow();
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
-    ExtendSystemMenu();
+    ExtendSystemMenu(MainWindow->HWindow);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -50,10 +50,11 @@ void TMonitorApp::ApplyFloatOnTop() {
                SWP_NOMOVE | SWP_NOSIZE);
 }
 
-void TMonitorApp::ExtendSystemMenu() {
-  HMENU systemMenu = GetSystemMenu(MainWindow->HWindow, FALSE);
+void ExtendSystemMenu(HWND window) {
+  HMENU systemMenu = GetSystemMenu(window, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
+  if (TheResourceState.IsModernHost != 0) AddTrayIconItem(window);
 }
 
 }  // namespace galemetr

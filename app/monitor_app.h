@@ -25,6 +25,11 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
     {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
 
+// Appends a separator and the five items to the window's system menu and, on the machine the program runs on,
+// a separator and "&Tray Icon", checked as the setting is (AddTrayIconItem, app/notification_area.cpp).
+void ExtendSystemMenu(HWND window);
+void AddTrayIconItem(HWND window);
+
 // How far in the past LastRaiseTick starts, so that the first re-raise is due at the first idle call.
 inline constexpr DWORD kInitialRaiseAgeMs = 2000;
 
@@ -47,7 +52,6 @@ class TMonitorApp : public TApplication {
  private:
   void ShowMainWindow();
   void ApplyFloatOnTop();
-  void ExtendSystemMenu();
 
   SystemProbe& probe_;
   // Made once the main window exists; the loop runs only then.

@@ -40,6 +40,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_HISTORY: return CmHistory(message);
     case CM_OPTIONS: return CmOptions(message);
     case CM_QUIT: return CmQuit(message);
+    case CM_TRAY_ICON: return CmTrayIcon(message);
     default: return DefWndProc(message);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "display/live_icon_handover.h"
 #include "display/main_window_state.h"
+#include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
@@ -23,9 +24,10 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   HWND window = Window();
   // Without a window, a null handle would invalidate every window of the desktop.
   if (!window) return;
-  // Asked for while minimised only, when the platform never paints the client: the live icon shows it.
+  // Asked for while minimised only, when the platform never paints the client: the live icon shows it. A window
+  // waiting in the notification area is hidden and shows its icons nowhere; they are made when it shows again.
   if (area == IconStatusRect) {
-    RefreshLiveIconWhenChanged(window);
+    if (IsWindowVisible(window)) RefreshLiveIconWhenChanged(window);
     return;
   }
   const RECT rect = ClientRectAt(area, PixelScaleOf(window));
@@ -43,6 +45,10 @@ bool WindowMonitorView::IsMinimised() {
 
 void WindowMonitorView::Raise() {
   SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void WindowMonitorView::SampleTaken() {
+  if (TheResourceState.IsModernHost != 0) TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings);
 }
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {

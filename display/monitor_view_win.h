@@ -15,13 +15,16 @@ class WindowMonitorView final : public MonitorView {
   explicit WindowMonitorView(TWindow& window) : window_(&window) {}
 
   // Invalidates the area with background erase. The icon's status area instead gives the window a new live
-  // icon when what it shows has changed: the platform never asks a minimised window to paint.
+  // icon when what it shows has changed (the platform never asks a minimised window to paint), unless the
+  // window is hidden in the notification area.
   void RepaintRect(const Rect16& area) override;
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;
   bool IsMinimised() override;
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
+  // On the machine the program runs on, the notification-area icon follows the sample.
+  void SampleTaken() override;
 
  private:
   HWND Window() const;

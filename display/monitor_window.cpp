@@ -283,16 +283,24 @@ void TMonitorWindow::SetupWindow() {
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
+  StartNotificationIcon();
 }
 
 bool TMonitorWindow::Respond(TMessage& message) {
+  // The shell's message is registered at run time, so it cannot stand in the table.
+  if (message.Message == TaskbarCreatedMessage()) {
+    WMTaskbarCreated(message);
+    return true;
+  }
   return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
 }
 
-// The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead.
+// The platform never asks a minimised window to paint: the taskbar's icon is drawn at once instead. With an
+// icon in the notification area, the minimised window leaves the taskbar and waits there.
 void TMonitorWindow::WMSize(TMessage& message) {
   if (message.WParam == SIZE_MINIMIZED) RefreshLiveIconWhenChanged(HWindow);
   DefWndProc(message);
+  if (message.WParam == SIZE_MINIMIZED && TheNotificationIcon.Shown()) ShowWindow(HWindow, SW_HIDE);
 }
 
 // Moved to a screen of another DPI (or its scaling changed): the new factor, our own size from the suggested
@@ -308,6 +316,7 @@ void TMonitorWindow::WMDpiChanged(TMessage& message) {
 void TMonitorWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
+  TheNotificationIcon.Remove();
   ReleaseLiveIcon(HWindow);
   DetachRowTooltips();
   ForgetHeldDpi(HWindow);

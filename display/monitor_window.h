@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "display/notification_icon_win.h"
 #include "display/window_scale_win.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
@@ -42,6 +43,18 @@ class TMonitorWindow : public TWindow {
   void CmQuit(TMessage& message);
   void WMSysCommand(TMessage& message);
 
+  // The notification area (app/notification_area.cpp): the icon added when the setting and the machine want it,
+  // the icon's clicks, the system menu's "&Tray Icon", and the icon added again for a shell made anew.
+  void StartNotificationIcon();
+  void WMNotificationIcon(TMessage& message);
+  void CmTrayIcon(TMessage& message);
+  void WMTaskbarCreated(TMessage& message);
+  void WMEndSession(TMessage& message);
+  void ShowFromNotificationArea();
+  void ShowCommandMenu();
+  // A window without an icon to come back from is never left hidden.
+  void KeepWindowReachable();
+
   void WMSize(TMessage& message);
   void WMDpiChanged(TMessage& message);
   void WMGetFont(TMessage& message);
@@ -63,6 +76,8 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
+      {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
+      {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},
   };
 
   // The face at the layout's size, for paints above factor 1.

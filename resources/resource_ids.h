@@ -68,4 +68,8 @@
 #define CM_HISTORY_OK 206
 #define CM_OPTIONS_HELP 998
 
+/* The system menu's checked item that keeps or takes away the notification-area icon (the machine the program
+ * runs on only). Its low four bits are clear: the system keeps those of a system command for itself. */
+#define CM_TRAY_ICON 224
+
 #endif /* GALEMETR_RESOURCES_RESOURCE_IDS_H */

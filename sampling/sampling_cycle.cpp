@@ -188,6 +188,7 @@ void TakeSample(const SamplingCycle& cycle) {
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
+  cycle.View.SampleTaken();
 }
 
 void RaiseIfFloating(const SamplingCycle& cycle) {

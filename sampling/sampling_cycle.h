@@ -71,7 +71,8 @@ void RunDiscovery(const SamplingCycle& cycle);
 bool IsSampleDue(const SamplingCycle& cycle);
 
 // Reads the probes, stores the figures, asks for the repaints, sets the read-outs, appends to the history,
-// evaluates the alarm and beeps, and while minimised advances the icon. Allocates nothing.
+// evaluates the alarm and beeps, while minimised advances the icon, and last tells the view the sample is taken.
+// Allocates nothing.
 void TakeSample(const SamplingCycle& cycle);
 
 // Only where the window raises itself (RaisesItselfWhileFloating, sampling/floating.h): raises the main window when more than 500 ms passed since the last raise.

@@ -18,10 +18,11 @@ work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
   "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
-  "minimised|galemetr.exe|Test Seconds=1|minimised, 1 s, Wave Logo 1"
-  "defaults|galemetr.exe|-|the defaults: minimised, 2 s, Wave Logo 1"
-  "minute|galemetr.exe|Test Seconds=60|minimised, 60 s"
-  "zero|galemetr.exe|Test Seconds=0|minimised, Test Seconds 0 (scheduled as 1 s)"
+  "minimised|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
+  "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
+  "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
+  "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
+  "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
 )
 
 for exe in galemetr.exe idle_floor.exe; do
@@ -107,7 +108,7 @@ measure_row() {
   fi
 }
 
-# The rows copy one ready prefix; make it first, not in six sessions at once.
+# The rows copy one ready prefix; make it first, not in one session per row at once.
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
 rm -rf "$work/prepare"

@@ -221,12 +221,14 @@ settings_text() {
     sed '1s/^\xEF\xBB\xBF//' "$1"
   fi | tr -d '\r'
 }
-# The [GaleMetr] section's Start Iconic as a digit string; empty when the file or the key is missing.
-start_iconic_in() {
+# The [GaleMetr] section's value of a key (in lower case) as a digit string; empty when the file or the key is
+# missing.
+setting_in() {
   [ -f "$1" ] || return 0
-  settings_text "$1" | awk -F= 'tolower($0) ~ /^\[/ { inside = (tolower($0) ~ /^\[galemetr\]/); next }
-    inside && tolower($1) ~ /^start iconic[ \t]*$/ { sub(/^[ \t]*/, "", $2); print $2 + 0; exit }'
+  settings_text "$1" | awk -F= -v key="$2" 'tolower($0) ~ /^\[/ { inside = (tolower($0) ~ /^\[galemetr\]/); next }
+    inside && tolower($1) ~ ("^" key "[ \t]*$") { sub(/^[ \t]*/, "", $2); print $2 + 0; exit }'
 }
+start_iconic_in() { setting_in "$1" "start iconic"; }
 # A copy of the file with Start Iconic=0 in its [GaleMetr] section, every other line as it is (in UTF-8).
 copy_restored() {
   if [ ! -f "$1" ]; then printf '[GaleMetr]\r\nStart Iconic=0\r\n'; return; fi
@@ -246,9 +248,15 @@ if [ "$shown" -eq 1 ]; then
   say "--shown: the monitor reads a throw-away copy of your settings with Start Iconic=0; what you change in"
   say "    Options during this run is not kept, and your own file is not changed: $settings"
 elif [ "$(start_iconic_in "$settings")" != 0 ]; then
-  say "the monitor starts minimised (Start Iconic=1): a small caption bar at the bottom left of the Wine desktop,"
-  say "    or an entry in your taskbar. Click its restore button (or double-click the caption) to see the window;"
-  say "    --shown starts it restored."
+  if [ -z "$scenario" ] && [ "$(setting_in "$settings" "tray icon")" != 0 ]; then
+    say "the monitor starts minimised (Start Iconic=1) into the notification area: its icon with the live figure at"
+    say "    the right end of the Wine desktop's taskbar (or your desktop's tray, or Wine's own tray window). Click it"
+    say "    to see the window, right-click it for the commands; --shown starts it restored."
+  else
+    say "the monitor starts minimised (Start Iconic=1): a small caption bar at the bottom left of the Wine desktop,"
+    say "    or an entry in your taskbar. Click its restore button (or double-click the caption) to see the window;"
+    say "    --shown starts it restored."
+  fi
 fi
 
 if [ -n "$scenario" ]; then

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
 # alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
-# memory figure in MB or GB, the rows it cannot measure in dashes) and its Options dialog, the history window after the 3.1 scenario's load has risen and fallen, the
+# memory figure in MB or GB, the rows it cannot measure in dashes) and its Options dialog, its icon in Wine's
+# notification area with an alarm's balloon (enlarged twice), the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times); then, at 192 DPI, the main window on the Windows 3.1 scenario
@@ -138,6 +139,20 @@ for size in 32 16; do
   python3 "$top/tools/bmp_to_png.py" "$session/live-icon-$size-win31.bmp" "$out/live-icon-$size-win31-x8.png" 8
   echo "screenshots: $out/live-icon-$size-win31-x8.png"
 done
+
+# The machine the tests run on, started minimised: it waits in Wine's notification area, the right end of the
+# desktop's taskbar, with its live figure. Its memory alarm at 32,767 MB stands wherever less is free, so the
+# balloon of the alarm's onset shows beside it.
+mkdir -p "$session/notification-area-host"
+printf '[GaleMetr]\r\nAlarm Enabled=0\r\nGlobal Memory Alarm=32767\r\n' >"$session/notification-area-host/GUSTVANE.INI"
+GALEMETR_INI=$(windows_path "$session/notification-area-host/GUSTVANE.INI") \
+  /usr/lib/wine/wine64 "$build/bin/galemetr.exe" </dev/null >/dev/null 2>&1 &
+program=$!
+sleep 4
+snapshot corner 240 90 "$session/notification-area-host.bmp" || { echo "screenshots: no picture of the tray" >&2; exit 1; }
+python3 "$top/tools/bmp_to_png.py" "$session/notification-area-host.bmp" "$out/notification-area-host-x2.png" 2
+echo "screenshots: $out/notification-area-host-x2.png"
+stop_monitor
 
 # At 192 DPI: every pixel of the pixel art doubled, the texts in an outline face at their size. The 3.1 scenario
 # once its alarms stand, then its history window after the load has risen and fallen.

@@ -42,6 +42,9 @@ constexpr std::array<SettingKey, 10> kSettingKeys{{
     {"String Heap Alarm %", 80, &MonitorSettings::StringHeapAlarm},
 }};
 
+// Read with the ten, written only when it is changed.
+constexpr SettingKey kTrayIconKey{"Tray Icon", 1, &MonitorSettings::TrayIcon};
+
 // The field's decimal text, with a leading minus sign for a negative value.
 std::string DecimalText(std::int16_t value) {
   char digits[8];
@@ -56,30 +59,41 @@ bool SomethingIsThere(const fs::path& file) {
   return fs::status(file, error).type() != fs::file_type::not_found;
 }
 
-}  // namespace
-
-void LoadSettings(MonitorSettings& settings, const fs::path& file) {
-  RemoveStaleTemporaryFiles(file);
-  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
-  for (const SettingKey& entry : kSettingKeys) {
-    const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
-    settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
-  }
-  SaveSettings(settings, file);
+void ReadKey(const std::string& text, const SettingKey& entry, MonitorSettings& settings) {
+  const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
+  settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
 }
 
-void SaveSettings(const MonitorSettings& settings, const fs::path& file) {
+template <class Keys>
+void SaveKeys(const MonitorSettings& settings, const fs::path& file, const Keys& keys) {
   try {
     const std::optional<std::string> bytes = ReadWholeFile(file);
     if (!bytes && SomethingIsThere(file)) return;
     SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
-    for (const SettingKey& entry : kSettingKeys) {
+    for (const SettingKey& entry : keys) {
       WriteProfileString(decoded.text, kSectionName, entry.key, DecimalText(settings.*entry.field));
     }
     WriteFileAtomically(file, EncodeSettingsFile(decoded));
   } catch (...) {
     // A save that cannot be made goes unnoticed; the values in memory stay in force.
   }
+}
+
+}  // namespace
+
+void LoadSettings(MonitorSettings& settings, const fs::path& file) {
+  RemoveStaleTemporaryFiles(file);
+  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
+  for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
+  ReadKey(text, kTrayIconKey, settings);
+  SaveSettings(settings, file);
+}
+
+void SaveSettings(const MonitorSettings& settings, const fs::path& file) { SaveKeys(settings, file, kSettingKeys); }
+
+void SaveTrayIconSetting(const MonitorSettings& settings, const fs::path& file) {
+  const SettingKey keys[] = {kTrayIconKey};
+  SaveKeys(settings, file, keys);
 }
 
 }  // namespace galemetr

@@ -1,4 +1,5 @@
-// The ten persisted settings and their load and save through the profile file.
+// The ten persisted settings, the notification-area setting beside them, and their load and save through the
+// profile file.
 #pragma once
 
 #include <cstdint>
@@ -18,14 +19,19 @@ struct MonitorSettings {
   std::int16_t StartIconic = 0;
   std::int16_t FloatOnTop = 0;
   std::int16_t WaveLogo = 0;
+  // `Tray Icon`: on the machine the program runs on, whether it keeps a notification-area icon. Read with the
+  // ten but not one of them: written only when it is changed, so a file without it stays as it is.
+  std::int16_t TrayIcon = 0;
 };
 
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
-// Fills every field from the file, each missing value taking its default, then writes all ten back.
+// Fills every field from the file, each missing value taking its default, then writes the ten back.
 void LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
-// Writes all ten fields; a failed write leaves the file as it was and is not reported.
+// Writes the ten fields; a failed write leaves the file as it was and is not reported.
 void SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
+// Writes `Tray Icon` alone, in the same way.
+void SaveTrayIconSetting(const MonitorSettings& settings, const std::filesystem::path& file);
 
 }  // namespace galemetr

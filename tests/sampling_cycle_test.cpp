@@ -122,6 +122,7 @@ class RecordingView final : public MonitorView {
   void ShowErrorMessage(std::string_view text, MessageIcon) override {
     events_.push_back("ShowErrorMessage(" + std::string(text) + ")");
   }
+  void SampleTaken() override { events_.push_back("SampleTaken AlarmActive=" + std::to_string(state_.AlarmActive)); }
 
  private:
   Events& events_;
@@ -549,6 +550,7 @@ TEST_F(SamplingCycleTest, OneSampleCallsTheWindowInItsOrder) {
       "Beep",
       "IsMinimised",
       "RepaintRect(8,8,36,36) LogoFrame=1",  // the first sample showed the second pose
+      "SampleTaken AlarmActive=1",           // last, with the alarm evaluated
   };
   EXPECT_EQ(events, expected);
 }

@@ -138,6 +138,30 @@ TEST_F(SettingsStoreTest, LoneTestSecondsIsRewrittenInPlaceAndTheOtherNineFollow
   EXPECT_EQ(after, "[GaleMetr]\r\nTest Seconds=10\r\n" + DefaultLinesExcept("Test Seconds"));
 }
 
+// `Tray Icon` is read with the ten, defaults to 1, and reaches the file only when it is changed.
+TEST_F(SettingsStoreTest, TrayIconIsReadWithTheTenButWrittenOnlyWhenChanged) {
+  MonitorSettings settings;
+  const std::string firstStart = "[GaleMetr]\r\n" + DefaultLinesExcept("");
+  EXPECT_EQ(LoadFrom("", settings), firstStart) << "a file without it stays without it";
+  EXPECT_EQ(settings.TrayIcon, 1);
+  SaveSettings(settings, Ini());
+  EXPECT_EQ(ReadBytes(Ini()), firstStart) << "the ten's save leaves it out";
+
+  settings.TrayIcon = 0;
+  SaveTrayIconSetting(settings, Ini());
+  EXPECT_EQ(ReadBytes(Ini()), firstStart + "Tray Icon=0\r\n") << "appended, nothing else changed";
+  settings.TrayIcon = 1;
+  SaveTrayIconSetting(settings, Ini());
+  EXPECT_EQ(ReadBytes(Ini()), firstStart + "Tray Icon=1\r\n") << "replaced in place";
+
+  const std::string handEdited = "[GaleMetr]\r\ntray icon=0 (off)\r\n[Other]\r\n";
+  EXPECT_EQ(LoadFrom(handEdited, settings),
+            "[GaleMetr]\r\ntray icon=0 (off)\r\n" + DefaultLinesExcept("") + "[Other]\r\n");
+  EXPECT_EQ(settings.TrayIcon, 0) << "any case, leading digits";
+  LoadFrom("[GaleMetr]\r\nTray Icon=-1\r\n", settings);
+  EXPECT_EQ(settings.TrayIcon, 0) << "a sign reads as 0";
+}
+
 struct ValueCase {
   const char* name;
   std::string key;

@@ -2,11 +2,13 @@
 //   window_snapshot window <caption> <out.bmp>   the window with its frame, as the screen shows it
 //   window_snapshot icon <caption> <out.bmp>     the window's big icon (WM_GETICON), drawn at its own size; on
 //                                                Windows only (Wine keeps an icon to the process that made it)
+//   window_snapshot corner <width> <height> <out.bmp>   the screen's bottom right corner, where the notification
+//                                                area's icons and balloons are, once that area (Shell_TrayWnd) shows
 //   window_snapshot minimise <caption>           minimises the window
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
 //                                                window by WM_CLOSE) and waits until it is gone
-// Waits up to 20 s for a visible window with the caption. Exit status 0, or 2 for bad arguments, 3 when no
+// Waits up to 20 s for a window with the caption, visible unless it is to be closed or given a command. Exit status 0, or 2 for bad arguments, 3 when no
 // window came, 4 when the picture could not be taken or written, the message not posted or the window not gone.
 #include <windows.h>
 
@@ -20,10 +22,12 @@ namespace {
 
 using galemetr::tools::Canvas;
 
-HWND WaitForVisibleWindow(const wchar_t* caption) {
+// A window to picture must be visible; one to give a command to or to close may also be hidden (the monitor
+// waiting in the notification area is).
+HWND WaitForWindow(const wchar_t* caption, bool visible) {
   for (int i = 0; i < 1000; ++i) {
     HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
+    if (window && (!visible || IsWindowVisible(window))) return window;
     Sleep(20);
   }
   return nullptr;
@@ -91,14 +95,37 @@ int Close(HWND window) {
 
 }  // namespace
 
+// Waits up to 20 s for the notification area's window to show (it shows once it holds an icon).
+int SnapCorner(const wchar_t* widthText, const wchar_t* heightText, const wchar_t* file) {
+  wchar_t* end = nullptr;
+  const long width = std::wcstol(widthText, &end, 10);
+  if (end == widthText || *end != L'\0' || width <= 0 || width > 10000) return 2;
+  const long height = std::wcstol(heightText, &end, 10);
+  if (end == heightText || *end != L'\0' || height <= 0 || height > 10000) return 2;
+  for (int i = 0; i < 1000; ++i) {
+    HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+    if (tray && IsWindowVisible(tray)) break;
+    Sleep(20);
+  }
+  Sleep(300);
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  Canvas canvas(static_cast<int>(width), static_cast<int>(height));
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, screenWidth - canvas.width,
+                             screenHeight - canvas.height, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return copied && canvas.WriteBmp(file) ? 0 : 4;
+}
+
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
-    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | command <caption> <id> |"
-               " minimise|close <caption>\n", stderr);
+    std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | corner <width> <height> <out.bmp> |"
+               " command <caption> <id> | minimise|close <caption>\n", stderr);
     return 2;
   }
   const std::wstring command = argv[1];
-  HWND window = WaitForVisibleWindow(argv[2]);
+  if (command == L"corner") return argc < 5 ? 2 : SnapCorner(argv[2], argv[3], argv[4]);
+  HWND window = WaitForWindow(argv[2], command == L"window" || command == L"icon" || command == L"minimise");
   if (!window) return 3;
   if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
   if (command == L"close") return Close(window);

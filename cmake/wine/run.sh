@@ -17,5 +17,10 @@ output=$(mktemp "$session/output.XXXXXX")
 status=0
 /usr/lib/wine/wine64 "$@" >"$output" 2>&1 </dev/null || status=$?
 cat "$output"
+# A program that crashes can still end with status 0 under Wine's debugger: its message says so.
+if [ "$status" -eq 0 ] && grep -q '^wine: Unhandled' "$output"; then
+  echo "wine run: the program crashed" >&2
+  status=1
+fi
 rm -f "$output"
 exit $status

@@ -1,5 +1,5 @@
-// The main window's five commands by both routes (the buttons' notifications and the system menu's items), and
-// sampling paused while a modal box is open.
+// The main window's five commands by every route (the buttons' notifications, the system menu's items and the
+// notification-area icon's menu), and sampling paused while a modal box is open.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -11,6 +11,7 @@
 #include "display/history_window.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
+#include "display/notification_icon_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "resources/resource_ids.h"
@@ -27,16 +28,77 @@ constexpr wchar_t kAboutCaption[] = L"About Gustvane GVT";
 constexpr wchar_t kOptionsCaption[] = L"GVT Options";
 constexpr wchar_t kHelpFailureText[] = L"WINHELP.EXE not found, check path";
 
-// The two ways a command reaches the main window.
-enum class Route { Button, SystemMenu };
+// The ways a command reaches the main window.
+enum class Route { Button, SystemMenu, NotificationMenu };
 
-const char* RouteName(Route route) { return route == Route::Button ? "button" : "system menu"; }
+const char* RouteName(Route route) {
+  switch (route) {
+    case Route::Button: return "button";
+    case Route::SystemMenu: return "system menu";
+    case Route::NotificationMenu: return "notification-area menu";
+  }
+  return "";
+}
+
+// Picks an item of the popup menu that opens on this thread, by the keys a user would press: down to the item,
+// then Enter. Works inside the menu's own loop, through a thread timer.
+class MenuPicker {
+ public:
+  explicit MenuPicker(int index) : index_(index) {
+    active_ = this;
+    timer_ = SetTimer(nullptr, 0, 25, &MenuPicker::Tick);
+  }
+  ~MenuPicker() {
+    KillTimer(nullptr, timer_);
+    active_ = nullptr;
+  }
+  MenuPicker(const MenuPicker&) = delete;
+  MenuPicker& operator=(const MenuPicker&) = delete;
+  // The texts of the menu's items, read when it opened.
+  std::vector<std::wstring> items;
+
+ private:
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (!active_ || active_->picked_) return;
+    HWND menuWindow = FindWindowW(L"#32768", nullptr);
+    if (!menuWindow || !IsWindowVisible(menuWindow)) return;
+    HMENU menu = reinterpret_cast<HMENU>(SendMessageW(menuWindow, MN_GETHMENU, 0, 0));
+    for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+      wchar_t text[64] = L"";
+      GetMenuStringW(menu, static_cast<UINT>(item), text, 64, MF_BYPOSITION);
+      active_->items.push_back(text);
+    }
+    active_->picked_ = true;
+    for (int step = 0; step <= active_->index_; ++step) PostMessageW(menuWindow, WM_KEYDOWN, VK_DOWN, 0);
+    PostMessageW(menuWindow, WM_KEYDOWN, VK_RETURN, 0);
+  }
+
+  static inline MenuPicker* active_ = nullptr;
+  int index_;
+  UINT_PTR timer_ = 0;
+  bool picked_ = false;
+};
+
+const std::vector<std::wstring> kNotificationMenuItems = {L"About Gustvane GVT", L"Help", L"History", L"Options",
+                                                          L"Quit "};
+
+// The right button on the icon opens the menu; the item chosen comes to the window as WM_COMMAND once the menu has
+// closed, which is dispatched here.
+void ChooseFromNotificationMenu(HWND window, UINT id) {
+  MenuPicker picker(static_cast<int>(id - CM_ABOUT));
+  SendMessageW(window, kNotificationIconMessage, kNotificationIconId, WM_RBUTTONUP);
+  EXPECT_EQ(picker.items, kNotificationMenuItems);
+  MSG command{};
+  ASSERT_TRUE(PeekMessageW(&command, window, WM_COMMAND, WM_COMMAND, PM_REMOVE)) << "the chosen command";
+  EXPECT_EQ(command.wParam, id);
+  DispatchMessageW(&command);
+}
 
 void SendCommand(HWND window, UINT id, Route route) {
-  if (route == Route::Button) {
-    SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
-  } else {
-    SendMessageW(window, WM_SYSCOMMAND, id, 0);
+  switch (route) {
+    case Route::Button: SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0); return;
+    case Route::SystemMenu: SendMessageW(window, WM_SYSCOMMAND, id, 0); return;
+    case Route::NotificationMenu: ChooseFromNotificationMenu(window, id); return;
   }
 }
 
@@ -96,7 +158,7 @@ class CommandsTest : public WindowTest {
   TMonitorWindow* window_ = nullptr;
 };
 
-const Route kRoutes[] = {Route::Button, Route::SystemMenu};
+const Route kRoutes[] = {Route::Button, Route::SystemMenu, Route::NotificationMenu};
 
 TEST_F(CommandsTest, AboutShowsTheBoxModallyOverTheMainWindow) {
   for (Route route : kRoutes) {

@@ -1,0 +1,99 @@
+// The main window in the notification area: its icon added and taken away, its clicks, the system menu's
+// "&Tray Icon", and the icon given again to a shell that has been made anew.
+#include "app/monitor_app.h"
+#include "display/live_icon_handover.h"
+#include "display/monitor_window.h"
+#include "display/notification_icon_win.h"
+#include "resources/resource_ids.h"
+#include "sampling/resource_state.h"
+#include "settings/monitor_settings.h"
+#include "settings/settings_path.h"
+
+namespace galemetr {
+
+namespace {
+
+// The notification area is the host's: a described Windows 3.x machine had none.
+bool WantsNotificationIcon() { return TheResourceState.IsModernHost != 0 && TheMonitorSettings.TrayIcon != 0; }
+
+void CheckTrayIconItem(HWND window) {
+  CheckMenuItem(GetSystemMenu(window, FALSE), CM_TRAY_ICON,
+                MF_BYCOMMAND | (TheMonitorSettings.TrayIcon != 0 ? MF_CHECKED : MF_UNCHECKED));
+}
+
+}  // namespace
+
+void TMonitorWindow::StartNotificationIcon() {
+  if (WantsNotificationIcon()) TheNotificationIcon.Add(HWindow, TheResourceState);
+}
+
+// A window hidden in the notification area was given no new icons: it gets them before it shows.
+void TMonitorWindow::KeepWindowReachable() {
+  if (TheNotificationIcon.Shown() || IsWindowVisible(HWindow)) return;
+  RefreshLiveIconWhenChanged(HWindow);
+  ShowWindow(HWindow, SW_SHOWMINNOACTIVE);
+}
+
+void TMonitorWindow::WMNotificationIcon(TMessage& message) {
+  switch (LOWORD(message.LParam)) {
+    case WM_LBUTTONUP: return ShowFromNotificationArea();
+    case WM_RBUTTONUP:
+    case WM_CONTEXTMENU: return ShowCommandMenu();
+    case WM_MOUSEMOVE: return TheNotificationIcon.PointerOver(TheResourceState);
+    default: return;
+  }
+}
+
+void TMonitorWindow::ShowFromNotificationArea() {
+  RefreshLiveIconWhenChanged(HWindow);
+  ShowWindow(HWindow, IsIconic(HWindow) ? SW_RESTORE : SW_SHOW);
+  SetForegroundWindow(HWindow);
+}
+
+// The program's five commands, with the ids of the buttons and the system menu, so that each route runs the same
+// response.
+void TMonitorWindow::ShowCommandMenu() {
+  HMENU menu = CreatePopupMenu();
+  if (!menu) return;
+  for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(menu, MF_STRING, item.Id, item.Text);
+  POINT at{};
+  GetCursorPos(&at);
+  // Without being the foreground window first, the menu would not close when the user clicks elsewhere.
+  SetForegroundWindow(HWindow);
+  // The chosen command comes as WM_COMMAND, after the menu has closed.
+  TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, at.x, at.y, 0, HWindow, nullptr);
+  PostMessageW(HWindow, WM_NULL, 0, 0);
+  DestroyMenu(menu);
+}
+
+void TMonitorWindow::CmTrayIcon(TMessage&) {
+  TheMonitorSettings.TrayIcon = TheMonitorSettings.TrayIcon != 0 ? 0 : 1;
+  SaveTrayIconSetting(TheMonitorSettings, SettingsFilePath());
+  CheckTrayIconItem(HWindow);
+  if (WantsNotificationIcon()) {
+    TheNotificationIcon.Add(HWindow, TheResourceState);
+  } else {
+    TheNotificationIcon.Remove();
+  }
+  KeepWindowReachable();
+}
+
+void TMonitorWindow::WMTaskbarCreated(TMessage&) {
+  if (!WantsNotificationIcon()) return;
+  TheNotificationIcon.Add(HWindow, TheResourceState);
+  KeepWindowReachable();
+}
+
+// The session ends without destroying the window: the icon goes now.
+void TMonitorWindow::WMEndSession(TMessage& message) {
+  if (message.WParam) TheNotificationIcon.Remove();
+}
+
+void AddTrayIconItem(HWND window) {
+  HMENU systemMenu = GetSystemMenu(window, FALSE);
+  AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(systemMenu, MF_STRING, CM_TRAY_ICON, L"&Tray Icon");
+  CheckTrayIconItem(window);
+}
+
+}  // namespace galemetr

@@ -1,0 +1,150 @@
+// The main window's notification-area icon: the shell calls, and what is handed over when.
+#include "display/notification_icon_win.h"
+
+#include <cwchar>
+
+#include "display/live_icon.h"
+
+namespace galemetr {
+
+NotificationIcon TheNotificationIcon;
+
+namespace {
+
+// How long after the pointer's last move over the icon its tooltip is still kept current: the shell shows a
+// tooltip for a few seconds, and the pointer resting on it sends no moves.
+constexpr DWORD kPointerRestMs = 10000;
+
+NotifyIconCall ShellCall = nullptr;
+
+BOOL CallShell(DWORD message, NOTIFYICONDATAW& data) {
+  return ShellCall ? ShellCall(message, &data) : Shell_NotifyIconW(message, &data);
+}
+
+template <std::size_t N>
+void CopyInto(wchar_t (&field)[N], const wchar_t* text) {
+  std::wcsncpy(field, text, N - 1);
+  field[N - 1] = L'\0';
+}
+
+}  // namespace
+
+void ReplaceNotifyIconCall(NotifyIconCall call) { ShellCall = call; }
+
+UINT TaskbarCreatedMessage() {
+  static const UINT message = RegisterWindowMessageW(L"TaskbarCreated");
+  return message;
+}
+
+NotificationIcon::~NotificationIcon() {
+  if (icon_) DestroyIcon(icon_);
+}
+
+NOTIFYICONDATAW NotificationIcon::Data(UINT flags) const {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window_;
+  data.uID = kNotificationIconId;
+  data.uFlags = flags;
+  return data;
+}
+
+TrayTip NotificationIcon::TipFor(const ResourceState& state) const {
+  TrayTip tip = TrayTipText(state);
+  if (!tip.View().empty()) return tip;
+  wchar_t title[kTrayTipCapacity] = L"";
+  GetWindowTextW(window_, title, static_cast<int>(kTrayTipCapacity));
+  tip.Append(title);
+  return tip;
+}
+
+bool NotificationIcon::Add(HWND window, const ResourceState& state) {
+  if (window_ && window_ != window) Remove();
+  window_ = window;
+  face_.reset();
+  pointerTick_.reset();
+  tip_ = TipFor(state);
+  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
+  HICON icon = MakeLiveIcon(state, kNotificationIconSize);
+  NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
+  data.uCallbackMessage = kNotificationIconMessage;
+  data.hIcon = icon;
+  CopyInto(data.szTip, tip_.CString());
+  // A shell that is slow to answer can fail the call and still have taken the icon: then it can be modified.
+  const bool taken = CallShell(NIM_ADD, data) || CallShell(NIM_MODIFY, data);
+  if (icon_) DestroyIcon(icon_);
+  icon_ = icon;
+  if (!taken) {
+    window_ = nullptr;
+    return false;
+  }
+  face_ = face;
+  return true;
+}
+
+void NotificationIcon::Remove() {
+  if (!window_) return;
+  NOTIFYICONDATAW data = Data(0);
+  CallShell(NIM_DELETE, data);
+  window_ = nullptr;
+  face_.reset();
+  rule_ = BalloonRule{};
+}
+
+bool NotificationIcon::PointerRests() const {
+  return pointerTick_ && GetTickCount() - *pointerTick_ < kPointerRestMs;
+}
+
+bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
+  NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
+  HICON icon = newFace ? MakeLiveIcon(state, kNotificationIconSize) : nullptr;
+  data.hIcon = icon;
+  CopyInto(data.szTip, tip.CString());
+  if (!CallShell(NIM_MODIFY, data)) {
+    // Not taken: handed again at the next sample.
+    if (icon) DestroyIcon(icon);
+    return false;
+  }
+  // The shell keeps its own copy of the icon.
+  if (newFace) {
+    if (icon_) DestroyIcon(icon_);
+    icon_ = icon;
+    face_ = face;
+  }
+  tip_ = tip;
+  return true;
+}
+
+void NotificationIcon::Refresh(const ResourceState& state) {
+  if (!window_) return;
+  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
+  const bool newFace = face_ != face;
+  if (!newFace && !PointerRests()) return;
+  const TrayTip tip = TipFor(state);
+  if (!newFace && tip_ == tip) return;
+  Hand(newFace, face, tip, state);
+}
+
+void NotificationIcon::PointerOver(const ResourceState& state) {
+  if (!window_) return;
+  pointerTick_ = GetTickCount();
+  Refresh(state);
+}
+
+void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
+  if (!window_) return;
+  NOTIFYICONDATAW data = Data(NIF_INFO);
+  CopyInto(data.szInfoTitle, balloon.Title.CString());
+  CopyInto(data.szInfo, balloon.Text.CString());
+  data.dwInfoFlags = NIIF_WARNING;
+  CallShell(NIM_MODIFY, data);
+}
+
+void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings) {
+  if (!window_) return;
+  const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
+  Refresh(state);
+  if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state));
+}
+
+}  // namespace galemetr

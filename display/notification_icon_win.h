@@ -1,0 +1,84 @@
+// The main window's notification-area icon on the machine the program runs on: the 16-pixel live face, the
+// tooltip of the figures, a balloon when an alarm starts to stand; each handed to the shell only when it changes.
+#pragma once
+
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <optional>
+
+#include "display/live_icon_face.h"
+#include "display/notification_text.h"
+#include "sampling/resource_state.h"
+#include "settings/monitor_settings.h"
+
+namespace galemetr {
+
+// The icon is known to the shell by its window and this id, not by a GUID: a GUID ties the icon to the
+// program's path, and a program that needs no installer is moved.
+inline constexpr UINT kNotificationIconId = 1;
+// The message the shell sends the window for the icon: the mouse message in the low word of lParam.
+inline constexpr UINT kNotificationIconMessage = WM_APP + 1;
+
+// The call that reaches the shell; a test may put its own in, to see what is handed over and to pass it on.
+using NotifyIconCall = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
+// Puts `call` in place of Shell_NotifyIconW; null puts Shell_NotifyIconW back.
+void ReplaceNotifyIconCall(NotifyIconCall call);
+
+// The message the shell sends every top-level window when its taskbar is made anew (a restarted shell has
+// forgotten every icon).
+UINT TaskbarCreatedMessage();
+
+class NotificationIcon {
+ public:
+  NotificationIcon() = default;
+  NotificationIcon(const NotificationIcon&) = delete;
+  NotificationIcon& operator=(const NotificationIcon&) = delete;
+  ~NotificationIcon();
+
+  // Gives the shell the icon for `window`, showing the state; true when a notification area took it. Also after
+  // the shell has been made anew: everything is handed again.
+  bool Add(HWND window, const ResourceState& state);
+  // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
+  void Remove();
+  bool Shown() const { return window_ != nullptr; }
+
+  // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
+  // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
+  void ShowSample(const ResourceState& state, const MonitorSettings& settings);
+
+  // Hands the shell a face that differs from the one last handed, with the latest tooltip. A tooltip that changed
+  // under the same face is handed only while the pointer rests on the icon: the shell shows it nowhere else, and
+  // the free amount in it changes at almost every sample.
+  void Refresh(const ResourceState& state);
+  // The pointer moved over the icon: from now for a while the tooltip is kept current at every sample, and a
+  // stale one is handed at once, before the shell shows it.
+  void PointerOver(const ResourceState& state);
+  void ShowBalloon(const BalloonText& balloon);
+
+ private:
+  NOTIFYICONDATAW Data(UINT flags) const;
+  // The tooltip while there are no figures yet: the window's title.
+  TrayTip TipFor(const ResourceState& state) const;
+
+  bool PointerRests() const;
+  // Hands what is asked for; the face with `icon`. False when the shell did not take it.
+  bool Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state);
+
+  HWND window_ = nullptr;
+  HICON icon_ = nullptr;
+  // When the pointer last moved over the icon; none since the icon was added.
+  std::optional<DWORD> pointerTick_;
+  std::optional<LiveIconFace> face_;
+  TrayTip tip_;
+  BalloonRule rule_;
+};
+
+// The program's one icon, kept by the main window.
+extern NotificationIcon TheNotificationIcon;
+
+// The face of the icon: the 16-pixel live face, which has no pose once the figure shows.
+inline constexpr int kNotificationIconSize = 16;
+
+}  // namespace galemetr

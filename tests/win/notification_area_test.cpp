@@ -1,0 +1,484 @@
+// The notification-area icon on the machine the program runs on, in Wine's own notification area: its face and
+// tooltip, handed only when they change; the balloon at an alarm's onset; the window leaving the taskbar and
+// coming back; the system menu's "&Tray Icon"; the icon added again for a new taskbar; and the window kept in the
+// taskbar where no notification area takes the icon.
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/monitor_app.h"
+#include "display/compose_main_window.h"
+#include "display/monitor_view_win.h"
+#include "display/monitor_window.h"
+#include "display/notification_icon_win.h"
+#include "framework/application.h"
+#include "resources/resource_ids.h"
+#include "sampling/fake_probe.h"
+#include "sampling/host_probe_win.h"
+#include "sampling/resource_history.h"
+#include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
+#include "tests/win/described_gui_objects.h"
+#include "tests/win/main_window_fixture.h"
+#include "tests/win/pixel_canvas.h"
+#include "tests/win/running_program.h"
+
+namespace galemetr::test {
+namespace {
+
+// What one call handed to the shell, and its answer.
+struct HandedCall {
+  DWORD message = 0;
+  UINT flags = 0;
+  HWND window = nullptr;
+  UINT id = 0;
+  UINT callbackMessage = 0;
+  std::wstring tip;
+  std::wstring balloonTitle;
+  std::wstring balloonText;
+  // The icon's pixels, top-down rows, as 0x00RRGGBB; empty without NIF_ICON.
+  int iconSize = 0;
+  std::vector<COLORREF> icon;
+  bool answered = false;
+};
+
+std::vector<HandedCall> Handed;
+// While set, the call answers as a system without a notification area does, and nothing reaches the shell.
+bool NoNotificationArea = false;
+
+// An icon's colour picture as the platform's colours, top row first; its side in `size`.
+std::vector<COLORREF> PixelsOf(HICON icon, int& size) {
+  std::vector<COLORREF> pixels;
+  for (const std::uint32_t bits : IconColourBits(icon)) {
+    pixels.push_back(RGB((bits >> 16) & 0xFF, (bits >> 8) & 0xFF, bits & 0xFF));
+  }
+  size = 0;
+  while (size * size < static_cast<int>(pixels.size())) ++size;
+  return pixels;
+}
+
+// Records the call, then hands it to the real shell.
+BOOL RecordAndHandOn(DWORD message, NOTIFYICONDATAW* data) {
+  HandedCall call;
+  call.message = message;
+  call.flags = data->uFlags;
+  call.window = data->hWnd;
+  call.id = data->uID;
+  call.callbackMessage = data->uCallbackMessage;
+  if (data->uFlags & NIF_TIP) call.tip = data->szTip;
+  if (data->uFlags & NIF_INFO) {
+    call.balloonTitle = data->szInfoTitle;
+    call.balloonText = data->szInfo;
+  }
+  if (data->uFlags & NIF_ICON) call.icon = PixelsOf(data->hIcon, call.iconSize);
+  call.answered = !NoNotificationArea && Shell_NotifyIconW(message, data);
+  Handed.push_back(call);
+  return call.answered ? TRUE : FALSE;
+}
+
+std::vector<HandedCall> CallsOf(DWORD message) {
+  std::vector<HandedCall> calls;
+  for (const HandedCall& call : Handed) {
+    if (call.message == message) calls.push_back(call);
+  }
+  return calls;
+}
+
+// Whether the real shell holds an icon of the window's: only an icon it has can be modified.
+bool ShellHasIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = kNotificationIconId;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// The described machine: 16 GB of memory and 16 GB of page file, 22,981 MB of the commit free (30 % used).
+MEMORYSTATUSEX DescribedMemory;
+BOOL WINAPI ReadDescribedMemory(LPMEMORYSTATUSEX status) {
+  *status = DescribedMemory;
+  return TRUE;
+}
+
+
+class NotificationAreaTest : public MainWindowFixture {
+ protected:
+  void SetUp() override {
+    MainWindowFixture::SetUp();
+    Handed.clear();
+    NoNotificationArea = false;
+    ReplaceNotifyIconCall(&RecordAndHandOn);
+    DescribedMemory = {};
+    DescribedMemory.dwLength = sizeof(DescribedMemory);
+    DescribedMemory.ullTotalPhys = 16ull << 30;
+    DescribedMemory.ullTotalPageFile = 32ull << 30;
+    DescribedMemory.ullAvailPageFile = 22981ull << 20;
+    DescribedMemory.ullAvailPhys = 8ull << 30;
+    // explorer.exe at half its GDI quota is the tighter limit (50 %); USER is the session's 800 of 65,536 (2 %).
+    objects_.session = {12000, 800};
+    objects_.processes = {{88, "idle.exe", 40, 3}, {1234, "explorer.exe", 5000, 7}};
+  }
+  void TearDown() override {
+    if (window_ && IsWindow(window_->HWindow)) DestroyWindow(window_->HWindow);
+    app_.MainWindow = nullptr;
+    ReplaceNotifyIconCall(nullptr);
+    MainWindowFixture::TearDown();
+  }
+
+  // The main window on the host probe, as the program makes it, then its first sample.
+  void BuildAndSample() {
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    app_.MainWindow = window_;
+    ASSERT_TRUE(window_->Create());
+    ExtendSystemMenu(window_->HWindow);
+    view_ = WindowMonitorView(*window_);
+    Sample();
+  }
+  void Sample() {
+    const SamplingCycle cycle{TheResourceState, TheMonitorSettings, TheResourceHistory, probe_, view_, entry_,
+                              noHistoryWindow_};
+    TheResourceState.ForceSample = 1;
+    IdleAction(cycle);
+  }
+  HWND main() const { return window_->HWindow; }
+  std::string IniText() const {
+    std::ifstream in(folder_.path() / L"GUSTVANE.INI", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  UINT TrayIconItemState() const { return GetMenuState(GetSystemMenu(main(), FALSE), CM_TRAY_ICON, MF_BYCOMMAND); }
+
+  DescribedGuiObjects objects_;
+  HostProbe probe_{objects_, &ReadDescribedMemory};
+  TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
+  WindowMonitorView view_;
+  GLOBALENTRY entry_;
+  HistoryRepaintSink* noHistoryWindow_ = nullptr;
+};
+
+// Whether a picture of `size` x `size` pixels shows anywhere in the window, as the screen has it.
+bool WindowShows(HWND window, const std::vector<COLORREF>& picture, int size) {
+  RECT client{};
+  GetClientRect(window, &client);
+  if (client.right < size || client.bottom < size) return false;
+  PixelCanvas screen(client.right, client.bottom);
+  HDC dc = GetDC(window);
+  BitBlt(screen.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+  const auto sameAt = [&](int left, int top) {
+    for (int y = 0; y < size; ++y) {
+      for (int x = 0; x < size; ++x) {
+        if (screen.At(left + x, top + y) != picture[static_cast<std::size_t>(y * size + x)]) return false;
+      }
+    }
+    return true;
+  };
+  for (int top = 0; top + size <= client.bottom; ++top) {
+    for (int left = 0; left + size <= client.right; ++left) {
+      if (sameAt(left, top)) return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
+  BuildAndSample();
+  ASSERT_EQ(TheResourceState.IsModernHost, 1);
+  const std::vector<HandedCall> adds = CallsOf(NIM_ADD);
+  ASSERT_EQ(adds.size(), 1u);
+  EXPECT_EQ(adds[0].window, main());
+  EXPECT_EQ(adds[0].id, kNotificationIconId);
+  EXPECT_EQ(adds[0].flags, static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP)) << "no GUID";
+  EXPECT_EQ(adds[0].callbackMessage, kNotificationIconMessage);
+  EXPECT_TRUE(adds[0].answered) << "Wine's notification area took it";
+  EXPECT_EQ(adds[0].tip, L"GVT 1.3") << "no figures before the first sample";
+
+  // The first sample: "50" on GDI's green in black digits 2 pixels a cell, 10 high from row 6.
+  const std::vector<HandedCall> modifies = CallsOf(NIM_MODIFY);
+  ASSERT_EQ(modifies.size(), 1u);
+  const HandedCall& shown = modifies[0];
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(shown.tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+  ASSERT_EQ(shown.iconSize, 16);
+  struct Pixel {
+    int x, y;
+    COLORREF colour;
+  };
+  const Pixel pixels[] = {
+      {0, 0, kGreen},  {15, 15, kGreen},  // the patch
+      {1, 6, kBlack},  {6, 7, kBlack},    // the 5's top bar
+      {1, 8, kBlack},  {3, 8, kGreen},    // its upper left side, and the open right
+      {8, 6, kGreen},                     // the gap
+      {9, 6, kGreen},  {11, 6, kBlack},  {12, 7, kBlack},  // the 0's round top
+      {0, 5, kGreen},  {7, 2, kGreen},    // no bell: no alarm stands
+  };
+  for (const Pixel& p : pixels) {
+    SCOPED_TRACE(testing::Message() << "(" << p.x << "," << p.y << ")");
+    EXPECT_EQ(shown.icon[static_cast<std::size_t>(p.y * 16 + p.x)], p.colour);
+  }
+
+  // And Wine's notification area shows that picture.
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  ASSERT_NE(tray, nullptr);
+  bool seen = false;
+  for (DWORD start = GetTickCount(); !seen && GetTickCount() - start < 3000; Sleep(50)) {
+    seen = IsWindowVisible(tray) && WindowShows(tray, shown.icon, 16);
+  }
+  EXPECT_TRUE(seen) << "the face in the notification area";
+}
+
+TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
+  BuildAndSample();
+  ShowWindow(main(), SW_MINIMIZE);  // the pose waves at every sample now: the small face has none
+  Handed.clear();
+  Sample();
+  Sample();
+  EXPECT_TRUE(Handed.empty()) << "the same figures twice";
+
+  // The tooltip's amount only: the shell shows the tooltip under the pointer alone, so it waits for the pointer.
+  DescribedMemory.ullAvailPageFile = 22980ull << 20;
+  Sample();
+  EXPECT_TRUE(Handed.empty());
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+  // While the pointer rests there, each new amount is handed at its sample, and only a new one.
+  Handed.clear();
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
+  Sample();
+  EXPECT_TRUE(Handed.empty());
+  DescribedMemory.ullAvailPageFile = 22979ull << 20;
+  Sample();
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+
+  objects_.processes[1].gdi = 6000;  // 60 %: a new face and a new tooltip
+  Handed.clear();
+  Sample();
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 60% \u00B7 User 2%") << "the latest";
+  ASSERT_EQ(Handed[0].iconSize, 16);
+  EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
+  EXPECT_EQ(Handed[0].icon[6 * 16 + 1], kBlack);
+}
+
+TEST_F(NotificationAreaTest, OneBalloonWhenAnAlarmStartsToStandAndAgainOnlyAfterItCleared) {
+  TheMonitorSettings = MonitorSettings{};
+  BuildAndSample();  // GDI 50 %: under the default 80 %
+  struct Step {
+    std::uint32_t explorerGdi;
+    bool balloon;
+  };
+  const Step steps[] = {{8500, true}, {8600, false}, {1000, false}, {9000, true}};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.explorerGdi);
+    Handed.clear();
+    objects_.processes[1].gdi = step.explorerGdi;
+    Sample();
+    const std::vector<HandedCall> balloons = [] {
+      std::vector<HandedCall> found;
+      for (const HandedCall& call : Handed) {
+        if (call.flags & NIF_INFO) found.push_back(call);
+      }
+      return found;
+    }();
+    ASSERT_EQ(balloons.size(), step.balloon ? 1u : 0u);
+    if (!step.balloon) continue;
+    EXPECT_EQ(balloons[0].flags, static_cast<UINT>(NIF_INFO)) << "a balloon of its own";
+    EXPECT_EQ(balloons[0].balloonTitle, L"Running low: GDI");
+    EXPECT_EQ(balloons[0].balloonText, step.explorerGdi == 8500 ? L"GDI 85% used" : L"GDI 90% used");
+    EXPECT_TRUE(balloons[0].answered);
+  }
+}
+
+TEST_F(NotificationAreaTest, MinimisedTheWindowLeavesTheTaskbarAndAClickBringsItBack) {
+  BuildAndSample();
+  ShowWindow(main(), SW_SHOWNORMAL);
+  ShowWindow(main(), SW_MINIMIZE);
+  EXPECT_TRUE(IsIconic(main()));
+  EXPECT_FALSE(IsWindowVisible(main())) << "no taskbar button";
+
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  EXPECT_TRUE(IsWindowVisible(main()));
+  EXPECT_FALSE(IsIconic(main()));
+  EXPECT_EQ(GetForegroundWindow(), main());
+
+  // A click while it is shown raises it.
+  HWND other = CreateWindowExW(0, L"STATIC", L"other", WS_OVERLAPPED | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr,
+                               nullptr, nullptr);
+  SetForegroundWindow(other);
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  EXPECT_EQ(GetForegroundWindow(), main());
+  DestroyWindow(other);
+
+  // Other mouse messages do nothing.
+  ShowWindow(main(), SW_MINIMIZE);
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONDOWN);
+  EXPECT_FALSE(IsWindowVisible(main()));
+}
+
+// Hidden, the window shows its own icons nowhere: they are not remade at every sample, and it shows the latest
+// figure once it is brought back.
+TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
+  BuildAndSample();
+  ShowWindow(main(), SW_MINIMIZE);
+  ASSERT_FALSE(IsWindowVisible(main()));
+  const auto smallIcon = [this] { return reinterpret_cast<HICON>(SendMessageW(main(), WM_GETICON, ICON_SMALL, 0)); };
+  HICON hidden = smallIcon();
+  objects_.processes[1].gdi = 6000;  // 60 %
+  Sample();
+  Sample();
+  EXPECT_EQ(smallIcon(), hidden);
+
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  ASSERT_NE(smallIcon(), hidden);
+  int size = 0;
+  const std::vector<COLORREF> shown = PixelsOf(smallIcon(), size);
+  ASSERT_EQ(size, 16);
+  EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
+  EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
+}
+
+TEST_F(NotificationAreaTest, WithoutANotificationAreaTheWindowStaysInTheTaskbar) {
+  NoNotificationArea = true;
+  BuildAndSample();
+  ASSERT_EQ(CallsOf(NIM_ADD).size(), 1u) << "it was asked";
+  Handed.clear();
+  ShowWindow(main(), SW_SHOWMINIMIZED);
+  EXPECT_TRUE(IsIconic(main()));
+  EXPECT_TRUE(IsWindowVisible(main())) << "its taskbar button stays";
+  Sample();
+  EXPECT_TRUE(Handed.empty()) << "nothing handed to a shell that took no icon";
+}
+
+TEST_F(NotificationAreaTest, TheSystemMenusTrayIconSwitchesTheIconAndWritesTheSetting) {
+  BuildAndSample();
+  EXPECT_EQ(TrayIconItemState() & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  wchar_t text[32] = L"";
+  GetMenuStringW(GetSystemMenu(main(), FALSE), CM_TRAY_ICON, text, 32, MF_BYCOMMAND);
+  EXPECT_STREQ(text, L"&Tray Icon");
+  EXPECT_EQ(IniText().find("Tray Icon"), std::string::npos) << "not written until it is changed";
+  ShowWindow(main(), SW_MINIMIZE);
+  ASSERT_FALSE(IsWindowVisible(main()));
+
+  // Off: the icon goes, and the minimised window comes back to the taskbar.
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  EXPECT_EQ(TrayIconItemState() & MF_CHECKED, 0u);
+  EXPECT_FALSE(ShellHasIcon(main()));
+  EXPECT_TRUE(IsWindowVisible(main()));
+  EXPECT_TRUE(IsIconic(main()));
+  EXPECT_NE(IniText().find("Tray Icon=0\r\n"), std::string::npos);
+  Handed.clear();
+  Sample();
+  EXPECT_TRUE(Handed.empty());
+
+  // On again.
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  EXPECT_EQ(TrayIconItemState() & MF_CHECKED, static_cast<UINT>(MF_CHECKED));
+  EXPECT_TRUE(ShellHasIcon(main()));
+  EXPECT_NE(IniText().find("Tray Icon=1\r\n"), std::string::npos);
+  EXPECT_EQ(IniText().find("Tray Icon=0"), std::string::npos);
+}
+
+TEST_F(NotificationAreaTest, ASettingOfZeroStartsWithoutTheIcon) {
+  {
+    std::ofstream ini(folder_.path() / L"GUSTVANE.INI", std::ios::binary);
+    ini << "[GaleMetr]\r\nTray Icon=0\r\n";
+  }
+  BuildAndSample();
+  EXPECT_TRUE(Handed.empty());
+  EXPECT_EQ(TrayIconItemState() & MF_CHECKED, 0u);
+  ShowWindow(main(), SW_SHOWMINIMIZED);
+  EXPECT_TRUE(IsWindowVisible(main()));
+}
+
+TEST_F(NotificationAreaTest, ANewTaskbarGetsTheIconAgain) {
+  BuildAndSample();
+  ASSERT_TRUE(ShellHasIcon(main()));
+  // As a restarted shell does: it has forgotten the icon.
+  NOTIFYICONDATAW forget{};
+  forget.cbSize = sizeof(forget);
+  forget.hWnd = main();
+  forget.uID = kNotificationIconId;
+  ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forget));
+  ASSERT_FALSE(ShellHasIcon(main()));
+  Handed.clear();
+
+  SendMessageW(main(), TaskbarCreatedMessage(), 0, 0);
+  const std::vector<HandedCall> adds = CallsOf(NIM_ADD);
+  ASSERT_EQ(adds.size(), 1u);
+  EXPECT_EQ(adds[0].tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%") << "with the figures";
+  EXPECT_EQ(adds[0].iconSize, 16);
+  EXPECT_TRUE(ShellHasIcon(main()));
+}
+
+TEST_F(NotificationAreaTest, TheIconGoesWithTheWindowAndAtTheSessionsEnd) {
+  BuildAndSample();
+  HWND window = main();
+  ASSERT_TRUE(ShellHasIcon(window));
+  SendMessageW(window, WM_ENDSESSION, TRUE, 0);
+  EXPECT_FALSE(ShellHasIcon(window));
+
+  SendMessageW(window, TaskbarCreatedMessage(), 0, 0);
+  ASSERT_TRUE(ShellHasIcon(window));
+  Handed.clear();
+  DestroyWindow(window);
+  ASSERT_EQ(CallsOf(NIM_DELETE).size(), 1u);
+  EXPECT_FALSE(ShellHasIcon(window));
+}
+
+TEST_F(NotificationAreaTest, ADescribedWindows3MachineHasNoIconAndNoItem) {
+  for (const std::uint16_t version : {std::uint16_t{0x0A03}, std::uint16_t{0x0003}}) {
+    SCOPED_TRACE(version);
+    Handed.clear();
+    FakeMachine machine;
+    machine.version = version;
+    machine.timeline = {FakeStep{}};
+    FakeProbe probe(machine);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe);
+    app_.MainWindow = window_;
+    ASSERT_TRUE(window_->Create());
+    ExtendSystemMenu(window_->HWindow);
+    EXPECT_TRUE(Handed.empty());
+    EXPECT_EQ(TrayIconItemState(), static_cast<UINT>(-1)) << "no such item";
+    DestroyWindow(window_->HWindow);
+    delete window_;
+    window_ = nullptr;
+    app_.MainWindow = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
+// The real program on the machine it runs on, with its defaults: it starts in the notification area, comes back
+// at a click on its icon, and takes the icon away when it ends.
+TEST(NotificationAreaProgram, StartsThereComesBackAtAClickAndTakesTheIconAwayAtTheEnd) {
+  TempFolder folder;
+  RunningProgram program(RunnerFolder() / L"galemetr.exe",
+                         {{L"GALEMETR_INI", (folder.path() / L"GUSTVANE.INI").wstring()}, {L"GALEMETR_PROBE", L""}});
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForWindow(nullptr, L"GVT 1.3");
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(Eventually([&] { return ShellHasIcon(window); })) << "its icon in Wine's notification area";
+  EXPECT_TRUE(Eventually([&] { return IsIconic(window) && !IsWindowVisible(window); }))
+      << "minimised and not on the taskbar";
+
+  // As the shell tells the window of a click on its icon.
+  PostMessageW(window, kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  EXPECT_TRUE(Eventually([&] { return IsWindowVisible(window) && !IsIconic(window); }));
+
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  EXPECT_FALSE(ShellHasIcon(window));
+}
+
+}  // namespace
+}  // namespace galemetr::test
