@@ -96,6 +96,16 @@ int LiveIconFactorOf(LiveIconKind kind, int size) {
   return IconFaceFactor(size, kind == LiveIconKind::Big ? 32 : 16);
 }
 
+HICON MakeLiveIconFor(LiveIconKind kind, HWND window, const ResourceState& state) {
+  const int size = LiveIconSizeOf(kind, window);
+  return MakeLiveIcon(state, size, LiveIconFactorOf(kind, size));
+}
+
+LiveIconFace LiveIconFaceFor(LiveIconKind kind, HWND window, const ResourceState& state) {
+  const int size = LiveIconSizeOf(kind, window);
+  return LiveIconFaceOf(state, size / LiveIconFactorOf(kind, size));
+}
+
 void RefreshLiveIcon(HWND window) {
   RefreshLiveIcon(window, LiveIconKind::Big);
   RefreshLiveIcon(window, LiveIconKind::Small);
@@ -104,8 +114,7 @@ void RefreshLiveIcon(HWND window) {
 void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
-  const int size = LiveIconSizeOf(kind, window);
-  HICON icon = MakeLiveIcon(TheResourceState, size, LiveIconFactorOf(kind, size));
+  HICON icon = MakeLiveIconFor(kind, window, TheResourceState);
   SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
   Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
 }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "display/live_icon_face.h"
 #include "sampling/resource_state.h"
 
 namespace galemetr {
@@ -22,6 +23,9 @@ int LiveIconSizeOf(LiveIconKind kind, HWND window = nullptr);
 // The whole factor an icon of the kind and size shows its face at: the big icon's face is drawn for 32 pixels,
 // the small one's for 16.
 int LiveIconFactorOf(LiveIconKind kind, int size);
+// The icon of the kind for the window, at its size and factor there, and the face it shows.
+HICON MakeLiveIconFor(LiveIconKind kind, HWND window, const ResourceState& state);
+LiveIconFace LiveIconFaceFor(LiveIconKind kind, HWND window, const ResourceState& state);
 
 // Gives the window fresh icons drawn from TheResourceState, a big one at the system's icon size and a small one
 // at its small-icon size, and destroys the ones they replace. Does nothing without a window.

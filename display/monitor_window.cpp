@@ -310,6 +310,8 @@ void TMonitorWindow::WMDpiChanged(TMessage& message) {
   DetachRowTooltips();
   AttachRowTooltips(HWindow);
   RefreshLiveIcon(HWindow);
+  // The notification area's icon at its size for the new DPI.
+  if (TheNotificationIcon.Shown()) TheNotificationIcon.Add(HWindow, TheResourceState);
 }
 
 // The buttons ask for their font as they are made: above factor 1, one of their size at it.
