@@ -18,6 +18,7 @@
 #include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
+#include "framework/error_box.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
 #include "sampling/floating.h"
@@ -160,6 +161,14 @@ void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
        face.Scaled(RowTop(ResourceKind::Memory) + kUnitMarkDown), mark);
 }
 
+// The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
+void LoadSettingsAtStart(MonitorSettings& settings) {
+  const std::filesystem::path file = SettingsFilePath();
+  if (const SaveResult saved = LoadSettings(settings, file); !saved) {
+    WriteErrorLine(SaveFailureMessage(file, saved.failure));
+  }
+}
+
 }  // namespace
 
 void DrawMainWindowFace(ScaledFace& face, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
@@ -208,7 +217,7 @@ TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProb
     : TWindow(parent, title) {
   DetectWindowsVersion(TheResourceState, probe);
   DescribeRowsFrom(probe);
-  LoadSettings(TheMonitorSettings, SettingsFilePath());
+  LoadSettingsAtStart(TheMonitorSettings);
   TheResourceState.FreeMemoryKB = ReadFreeMemoryKB(probe);
   const bool isWin31 = TheResourceState.IsWin31 != 0;
   Attr.X = kMainWindowLeft;

@@ -44,8 +44,10 @@ std::wstring ErrorLine(std::wstring_view text) {
 
 }  // namespace
 
+void WriteErrorLine(std::wstring_view text) { WriteStandardError(ErrorLine(text)); }
+
 void ShowErrorBox(HWND owner, std::wstring_view text, UINT style) {
-  WriteStandardError(ErrorLine(text));
+  WriteErrorLine(text);
   MessageBoxW(owner, std::wstring(text).c_str(), L"Error", style);
 }
 

@@ -12,4 +12,7 @@ namespace galemetr {
 // captioned "Error" with the style given and returns when it is closed. No console is ever made for it.
 void ShowErrorBox(HWND owner, std::wstring_view text, UINT style);
 
+// Only the line on standard error, for an error that stops nothing and needs no answer.
+void WriteErrorLine(std::wstring_view text);
+
 }  // namespace galemetr

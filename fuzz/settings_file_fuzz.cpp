@@ -1,5 +1,6 @@
 // Fuzzes the settings load and save through a real file: whatever the file holds, only the ten keys' lines may
-// change, and for values 0 to 32767 a second load and save changes nothing.
+// change, for values 0 to 32767 a second load and save changes nothing, and a file over the size limit is left
+// byte for byte as it was.
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <string_view>
@@ -109,6 +111,12 @@ void WriteBytes(const fs::path& file, const std::uint8_t* data, std::size_t size
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
+// The file's bytes as they are on disk, read past the product's own limit.
+std::string BytesOnDisk(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
 bool AllFromZeroUp(const MonitorSettings& settings) {
   for (const std::int16_t value : {settings.TestSeconds, settings.GlobalMemoryAlarm, settings.UserHeapAlarm,
                                    settings.GdiHeapAlarm, settings.MenuHeapAlarm, settings.StringHeapAlarm,
@@ -127,7 +135,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string before(reinterpret_cast<const char*>(data), size);
 
   MonitorSettings first;
-  galemetr::LoadSettings(first, file);
+  const galemetr::SaveResult loaded = galemetr::LoadSettings(first, file);
+  // A file over the limit is never replaced; one whose save would go over it is left as it was too.
+  using galemetr::SaveFailure;
+  const SaveFailure expected = size > galemetr::kMaxSettingsFileBytes ? SaveFailure::Unreadable : SaveFailure::TooLarge;
+  if (!loaded || size > galemetr::kMaxSettingsFileBytes) {
+    FUZZ_CHECK(loaded.failure == expected && BytesOnDisk(file) == before, "a file not saved is left as it was");
+    return 0;
+  }
   const std::string saved = galemetr::ReadWholeFile(file).value_or(std::string());
   // Lines are those of the text the file holds: in a UTF-16 file, of its characters, not of its bytes.
   const galemetr::SettingsText was = galemetr::DecodeSettingsFile(before);

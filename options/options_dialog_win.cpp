@@ -37,7 +37,11 @@ class TOptionsDialog::WindowSide final : public OptionsDialogSide {
   void FocusTestSeconds() override {
     if (dialog_.TestSecondsEdit) SetFocus(dialog_.TestSecondsEdit->HWindow);
   }
-  void SaveSettings(const MonitorSettings& settings) override { galemetr::SaveSettings(settings, SettingsFilePath()); }
+  void SaveSettings(const MonitorSettings& settings) override {
+    const std::filesystem::path file = SettingsFilePath();
+    const SaveResult saved = galemetr::SaveSettings(settings, file);
+    if (!saved) ShowError(SaveFailureMessage(file, saved.failure));
+  }
   void EndWithOk() override { dialog_.TDialog::CmOk(message_); }
   void SetMainWindowTopmost(bool topmost) override {
     if (!Application || !Application->MainWindow || !Application->MainWindow->HWindow) return;

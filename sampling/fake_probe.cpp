@@ -224,7 +224,10 @@ std::uint32_t FakeProbe::ReadTickCount() {
   if (machine_.clock == FakeClock::Fixed) return machine_.tickCount;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                              clockStart_);
-  return machine_.tickCount + static_cast<std::uint32_t>(elapsed.count());
+  const auto steps = static_cast<std::uint32_t>(elapsed.count() / kDescribedTickStepMs);
+  return machine_.tickCount + steps * kDescribedTickStepMs;
 }
+
+std::uint32_t FakeProbe::TickStepMs() { return machine_.clock == FakeClock::Running ? kDescribedTickStepMs : 1; }
 
 }  // namespace galemetr

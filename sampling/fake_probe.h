@@ -49,8 +49,12 @@ struct FakeStep {
   std::uint32_t repeat = 1;
 };
 
-// Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock.
+// Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock, in the
+// steps of the machines it describes (kDescribedTickStepMs).
 enum class FakeClock { Fixed, Running };
+
+// The tick count's step on Windows 3.x: its timer ran at 18.2 Hz.
+inline constexpr std::uint32_t kDescribedTickStepMs = 55;
 
 struct FakeMachine {
   std::uint16_t version = 0x0A03;
@@ -110,6 +114,7 @@ class FakeProbe final : public SystemProbe {
   std::optional<HeapSpaces> ReadHeapSpaces(Handle16 module) override;
   void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) override;
   std::uint32_t ReadTickCount() override;
+  std::uint32_t TickStepMs() override;
 
  private:
   void Log(std::string_view operation);

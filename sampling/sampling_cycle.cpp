@@ -111,11 +111,13 @@ std::uint32_t MillisecondsUntilOver(std::uint32_t elapsed, std::uint32_t interva
 }
 
 std::uint32_t MillisecondsUntilSample(const ResourceState& state, const MonitorSettings& settings,
-                                      std::uint32_t now) {
+                                      std::uint32_t now, std::uint32_t tickStep) {
   if (state.ForceSample != 0) return 0;
   const std::int32_t interval = SampleIntervalMs(ScheduledTestSeconds(state, settings));
-  if (interval < 0) return 0;
-  return MillisecondsUntilOver(now - state.LastSampleTick, static_cast<std::uint32_t>(interval));
+  const std::uint32_t elapsed = now - state.LastSampleTick;
+  // No interval at all: due once the tick count moves, which it does in steps of its own.
+  if (interval <= 0) return elapsed != 0 ? 0 : tickStep;
+  return MillisecondsUntilOver(elapsed, static_cast<std::uint32_t>(interval));
 }
 
 }  // namespace
@@ -141,8 +143,9 @@ std::int16_t ScheduledTestSeconds(const ResourceState& state, const MonitorSetti
 
 bool IsSampleIntervalOver(std::uint32_t now, std::uint32_t lastSampleTick, std::int16_t testSeconds) {
   const std::int32_t interval = SampleIntervalMs(testSeconds);
-  // A negative interval puts the due moment before the last sample: every call finds it passed.
-  if (interval < 0) return true;
+  // A negative interval puts the due moment before the last sample: passed as soon as the tick count has moved.
+  // A second sample at the same tick would read the same moment again, and a loop doing only that spins.
+  if (interval < 0) return now != lastSampleTick;
   return now - lastSampleTick > static_cast<std::uint32_t>(interval);
 }
 
@@ -201,7 +204,7 @@ void RaiseIfFloating(const SamplingCycle& cycle) {
 std::uint32_t MillisecondsUntilNextDue(const SamplingCycle& cycle) {
   if (cycle.State.DiscoveryPending != 0) return 0;
   const std::uint32_t now = cycle.Probe.ReadTickCount();
-  std::uint32_t wait = MillisecondsUntilSample(cycle.State, cycle.Settings, now);
+  std::uint32_t wait = MillisecondsUntilSample(cycle.State, cycle.Settings, now, cycle.Probe.TickStepMs());
   if (RaisesWhileFloating(cycle)) {
     wait = std::min(wait, MillisecondsUntilOver(now - cycle.State.LastRaiseTick, kRaiseIntervalMs));
   }

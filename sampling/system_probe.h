@@ -97,6 +97,9 @@ class SystemProbe {
   virtual void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) = 0;
   // Milliseconds since the platform started.
   virtual std::uint32_t ReadTickCount() = 0;
+  // How far the tick count moves at once: 1 ms on the host; on a described Windows 3.x machine with a running
+  // clock, the 55 ms of those machines' 18.2 Hz timer.
+  virtual std::uint32_t TickStepMs() { return 1; }
   // True for the machine the program runs on (Windows 10/11, Wine), false for a described Windows 3.x
   // machine. A modern host gets the host behaviour: topmost floating on every version, the memory read-out in
   // units that fit five digits, GDI and USER against the limit that bites.

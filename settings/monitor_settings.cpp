@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "settings/profile_text.h"
 #include "settings/settings_file.h"
@@ -52,48 +51,48 @@ std::string DecimalText(std::int16_t value) {
   return std::string(digits, result.ptr);
 }
 
-// A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding only
-// our ten keys.
-bool SomethingIsThere(const fs::path& file) {
-  std::error_code error;
-  return fs::status(file, error).type() != fs::file_type::not_found;
-}
-
 void ReadKey(const std::string& text, const SettingKey& entry, MonitorSettings& settings) {
   const std::uint16_t value = ReadProfileInt(text, kSectionName, entry.key, entry.defaultValue);
   settings.*entry.field = static_cast<std::int16_t>(value);  // 40000 is kept as -25536
 }
 
 template <class Keys>
-void SaveKeys(const MonitorSettings& settings, const fs::path& file, const Keys& keys) {
+SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const Keys& keys) {
   try {
     const std::optional<std::string> bytes = ReadWholeFile(file);
-    if (!bytes && SomethingIsThere(file)) return;
+    // A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding
+    // only our keys.
+    if (!bytes) {
+      if (const SaveFailure unread = WhyNotRead(file); unread != SaveFailure::None) return {unread};
+    }
     SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
     for (const SettingKey& entry : keys) {
       WriteProfileString(decoded.text, kSectionName, entry.key, DecimalText(settings.*entry.field));
     }
-    WriteFileAtomically(file, EncodeSettingsFile(decoded));
+    return WriteFileAtomically(file, EncodeSettingsFile(decoded));
   } catch (...) {
-    // A save that cannot be made goes unnoticed; the values in memory stay in force.
+    // The values in memory stay in force.
+    return {SaveFailure::CannotWrite};
   }
 }
 
 }  // namespace
 
-void LoadSettings(MonitorSettings& settings, const fs::path& file) {
+SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
   RemoveStaleTemporaryFiles(file);
   const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
   for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
   ReadKey(text, kTrayIconKey, settings);
-  SaveSettings(settings, file);
+  return SaveSettings(settings, file);
 }
 
-void SaveSettings(const MonitorSettings& settings, const fs::path& file) { SaveKeys(settings, file, kSettingKeys); }
+SaveResult SaveSettings(const MonitorSettings& settings, const fs::path& file) {
+  return SaveKeys(settings, file, kSettingKeys);
+}
 
-void SaveTrayIconSetting(const MonitorSettings& settings, const fs::path& file) {
+SaveResult SaveTrayIconSetting(const MonitorSettings& settings, const fs::path& file) {
   const SettingKey keys[] = {kTrayIconKey};
-  SaveKeys(settings, file, keys);
+  return SaveKeys(settings, file, keys);
 }
 
 }  // namespace galemetr

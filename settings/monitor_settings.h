@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <filesystem>
 
+#include "settings/settings_file.h"
+
 namespace galemetr {
 
 // Each field is a signed 16-bit value; the four on/off fields count any non-zero value as on.
@@ -27,11 +29,12 @@ struct MonitorSettings {
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
-// Fills every field from the file, each missing value taking its default, then writes the ten back.
-void LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
-// Writes the ten fields; a failed write leaves the file as it was and is not reported.
-void SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
+// Fills every field from the file, each missing value taking its default, then writes the ten back; the result
+// is that of the write.
+SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
+// Writes the ten fields; a failed write leaves the file as it was, and the result says why it failed.
+SaveResult SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
 // Writes `Tray Icon` alone, in the same way.
-void SaveTrayIconSetting(const MonitorSettings& settings, const std::filesystem::path& file);
+SaveResult SaveTrayIconSetting(const MonitorSettings& settings, const std::filesystem::path& file);
 
 }  // namespace galemetr

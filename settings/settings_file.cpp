@@ -1,10 +1,10 @@
-// The settings file's bounded read and its save: a new file of a unique name beside it, then one-step replace.
+// The settings file's bounded read and its save: a new file of an unguessable name beside it, then one-step replace.
 #include "settings/settings_file.h"
 
 #include <algorithm>
-#include <atomic>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 #include "settings/settings_file_platform.h"
@@ -13,13 +13,18 @@ namespace galemetr {
 namespace {
 
 namespace fs = std::filesystem;
+using platform_files::MoveResult;
 using platform_files::NewFileResult;
+using platform_files::PathFacts;
+using platform_files::PathKind;
 
-// Names taken by someone else (a stale file of a process with our id, something planted) are skipped; a few
-// tries are plenty, and a bound keeps a folder full of them from holding up a save.
+// The names are unpredictable, so only a chance collision or a save of another copy takes one; a few tries are
+// plenty, and the bound keeps a folder full of planted names from holding up a save for long.
 constexpr int kNameAttempts = 16;
-
-std::atomic<std::uint32_t> saveCounter{0};
+constexpr std::size_t kTokenDigits = 16;
+constexpr std::size_t kSuffixLength = 1 + kTokenDigits + 4;  // ".<token>.tmp"
+constexpr std::chrono::milliseconds kFirstRetryPause{10};
+constexpr std::chrono::milliseconds kLongestRetryPause{200};
 
 template <typename Char>
 Char LowerAscii(Char c) {
@@ -27,45 +32,38 @@ Char LowerAscii(Char c) {
 }
 
 template <typename Char>
-bool StartsWithIgnoringCase(std::basic_string_view<Char> text, std::basic_string_view<Char> start) {
-  return text.size() >= start.size() &&
-         std::equal(start.begin(), start.end(), text.begin(),
-                    [](Char a, Char b) { return LowerAscii(a) == LowerAscii(b); });
+bool IsHexDigit(Char c) {
+  return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
 }
 
+// The file's name as it starts a new file's name: cut so that the whole name fits, never between the two
+// halves of a UTF-16 surrogate pair.
 template <typename Char>
-std::size_t SkipDigits(std::basic_string_view<Char> text, std::size_t at) {
-  while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
-  return at;
+std::basic_string_view<Char> TemporaryStem(std::basic_string_view<Char> fileName) {
+  constexpr std::size_t kLongestStem = platform_files::kLongestName - kSuffixLength;
+  if (fileName.size() <= kLongestStem) return fileName;
+  std::size_t length = kLongestStem;
+  if constexpr (sizeof(Char) == 2) {
+    const auto unit = static_cast<std::uint16_t>(fileName[length - 1]);
+    if (unit >= 0xD800 && unit <= 0xDBFF) --length;
+  }
+  return fileName.substr(0, length);
 }
 
-// "<file name>.<digits>-<digits>.tmp", the file name's letters in any case (the same file may be named in
-// another case on Windows).
+// "<stem>.<16 hexadecimal digits>.tmp", the stem's letters in any case (the same file may be named in another
+// case on Windows).
 template <typename Char>
 bool IsTemporaryNameOf(std::basic_string_view<Char> name, std::basic_string_view<Char> fileName) {
-  if (!StartsWithIgnoringCase(name, fileName)) return false;
-  std::size_t at = fileName.size();
-  if (at >= name.size() || name[at] != '.') return false;
-  const std::size_t processEnd = SkipDigits(name, ++at);
-  if (processEnd == at || processEnd >= name.size() || name[processEnd] != '-') return false;
-  at = processEnd + 1;
-  const std::size_t counterEnd = SkipDigits(name, at);
-  const Char suffix[] = {'.', 't', 'm', 'p'};
-  return counterEnd > at && name.size() - counterEnd == 4 &&
-         std::equal(suffix, suffix + 4, name.begin() + static_cast<std::ptrdiff_t>(counterEnd));
-}
-
-bool IsReadOnly(const fs::file_status& status) {
-  return (status.permissions() & fs::perms::owner_write) == fs::perms::none;
-}
-
-bool IsStale(const fs::path& file) {
-  std::error_code error;
-  const fs::file_time_type written = fs::last_write_time(file, error);
-  if (error) return false;
-  const auto age = fs::file_time_type::clock::now() - written;
-  // A time in the future by as much is just as surely no save in progress (a clock was set back).
-  return age >= kStaleTemporaryAge || age <= -kStaleTemporaryAge;
+  const std::basic_string_view<Char> stem = TemporaryStem(fileName);
+  if (name.size() != stem.size() + kSuffixLength) return false;
+  if (!std::equal(stem.begin(), stem.end(), name.begin(),
+                  [](Char a, Char b) { return LowerAscii(a) == LowerAscii(b); })) {
+    return false;
+  }
+  const std::basic_string_view<Char> suffix = name.substr(stem.size());
+  const Char tmp[] = {'.', 't', 'm', 'p'};
+  return suffix[0] == '.' && std::all_of(suffix.begin() + 1, suffix.begin() + 1 + kTokenDigits, IsHexDigit<Char>) &&
+         std::equal(tmp, tmp + 4, suffix.end() - 4, [](Char a, Char b) { return a == LowerAscii(b); });
 }
 
 // The folders a save makes for its file, removed again when the save does not succeed, so that a file that
@@ -100,22 +98,67 @@ class FoldersForSave {
   std::vector<fs::path> made_;
 };
 
+// Puts the new file in place, trying again, with growing pauses, while another program's handle is in the way.
+SaveFailure MoveWithRetries(const fs::path& temporary, const fs::path& target, bool replacing) {
+  const auto giveUp = std::chrono::steady_clock::now() + kBusyRetryTime;
+  std::chrono::milliseconds pause = kFirstRetryPause;
+  for (;;) {
+    const MoveResult result = platform_files::MoveIntoPlace(temporary, target, replacing);
+    if (result == MoveResult::Moved) return SaveFailure::None;
+    if (result == MoveResult::Failed) return SaveFailure::CannotWrite;
+    if (std::chrono::steady_clock::now() + pause > giveUp) return SaveFailure::InUse;
+    std::this_thread::sleep_for(pause);
+    pause = std::min(pause * 2, kLongestRetryPause);
+  }
+}
+
 // Writes the new file under the first free name and moves it into place.
-bool WriteBesideAndReplace(const fs::path& target, std::string_view bytes, std::uint32_t process) {
+SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const fs::path temporary = TemporaryFilePath(target, process, saveCounter.fetch_add(1));
+    const fs::path temporary = TemporaryFilePath(target, platform_files::UnpredictableNumber());
     const NewFileResult result = platform_files::WriteNewFile(temporary, bytes, target);
     if (result == NewFileResult::NameTaken) continue;
-    if (result == NewFileResult::Failed) return false;
-    if (platform_files::MoveIntoPlace(temporary, target)) return true;
-    std::error_code error;
-    fs::remove(temporary, error);
-    return false;
+    if (result == NewFileResult::Failed) return SaveFailure::CannotWrite;
+    const SaveFailure moved = MoveWithRetries(temporary, target, replacing);
+    if (moved != SaveFailure::None) platform_files::RemoveNewFile(temporary);
+    return moved;
   }
-  return false;
+  return SaveFailure::NoFreeName;
+}
+
+// Why a file of these facts cannot be replaced by a save; None when it can.
+SaveFailure RefusalFor(const PathFacts& facts) {
+  switch (facts.kind) {
+    case PathKind::Missing: return SaveFailure::None;
+    case PathKind::PlainFile: return facts.readOnly ? SaveFailure::ReadOnly : SaveFailure::None;
+    case PathKind::NotPlain: return SaveFailure::NotAFile;
+    case PathKind::Unreachable: return SaveFailure::Unreachable;
+  }
+  return SaveFailure::Unreachable;
+}
+
+const wchar_t* ReasonText(SaveFailure failure) {
+  switch (failure) {
+    case SaveFailure::None: return L"it was saved";
+    case SaveFailure::TooLarge: return L"the settings would make it larger than 1,048,576 bytes";
+    case SaveFailure::PathTooLong: return L"the path is longer than the system takes";
+    case SaveFailure::NotAFile: return L"it is not a file but a folder or a device";
+    case SaveFailure::Unreachable: return L"it is a link that leads nowhere or cannot be followed";
+    case SaveFailure::ReadOnly: return L"the file is read-only";
+    case SaveFailure::Unreadable:
+      return L"the file cannot be read or is larger than 1,048,576 bytes, so it is left as it is";
+    case SaveFailure::InUse: return L"another program keeps the file from being replaced";
+    case SaveFailure::NoFreeName: return L"every name tried for the new file beside it was taken";
+    case SaveFailure::CannotWrite: return L"a new file could not be written beside it";
+  }
+  return L"";
 }
 
 }  // namespace
+
+std::wstring SaveFailureMessage(const fs::path& file, SaveFailure failure) {
+  return L"The settings could not be saved to " + file.wstring() + L": " + ReasonText(failure) + L".";
+}
 
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
   try {
@@ -128,47 +171,57 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   }
 }
 
-fs::path TemporaryFilePath(const fs::path& file, std::uint32_t processId, std::uint32_t counter) {
-  fs::path temporary = file;
-  temporary += "." + std::to_string(processId) + "-" + std::to_string(counter) + ".tmp";
-  return temporary;
+SaveFailure WhyNotRead(const fs::path& file) {
+  try {
+    const PathFacts facts = platform_files::Inspect(file);
+    if (facts.kind == PathKind::Missing) return SaveFailure::None;
+    return facts.kind == PathKind::PlainFile ? SaveFailure::Unreadable : RefusalFor(facts);
+  } catch (...) {
+    return SaveFailure::Unreadable;
+  }
 }
 
-bool WriteFileAtomically(const fs::path& file, std::string_view bytes) {
+fs::path TemporaryFilePath(const fs::path& file, std::uint64_t token) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  fs::path::string_type name(TemporaryStem<fs::path::value_type>(file.filename().native()));
+  name.push_back('.');
+  for (int shift = 60; shift >= 0; shift -= 4) {
+    name.push_back(static_cast<fs::path::value_type>(kDigits[(token >> shift) & 0xF]));
+  }
+  for (const char c : {'.', 't', 'm', 'p'}) name.push_back(static_cast<fs::path::value_type>(c));
+  return file.parent_path() / name;
+}
+
+SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes) {
   try {
-    if (bytes.size() > kMaxSettingsFileBytes) return false;
-    const std::optional<fs::path> target = platform_files::SaveTarget(file);
-    if (!target) return false;
-    std::error_code error;
-    const fs::file_status old = fs::status(*target, error);
-    if (error && old.type() != fs::file_type::not_found) return false;
-    if (fs::exists(old) && (!fs::is_regular_file(old) || IsReadOnly(old))) return false;
-    const std::uint32_t process = platform_files::ThisProcessId();
-    // The longest name this process can give its new file: no folder is made for a file that cannot be made.
-    if (!platform_files::PathFits(TemporaryFilePath(*target, process, UINT32_MAX))) return false;
+    if (bytes.size() > kMaxSettingsFileBytes) return {SaveFailure::TooLarge};
+    if (!platform_files::PathFits(file)) return {SaveFailure::PathTooLong};
+    const PathFacts facts = platform_files::Inspect(file);
+    if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) return {refused};
+    const bool replacing = facts.kind == PathKind::PlainFile;
+    // The save writes where the file really is: through a link, beside the file it leads to.
+    const fs::path& target = replacing ? facts.real : file;
     FoldersForSave folders;
-    if (!folders.Make(target->parent_path())) return false;
-    if (!WriteBesideAndReplace(*target, bytes, process)) return false;
-    folders.Keep();
-    return true;
+    if (!replacing && !folders.Make(target.parent_path())) return {SaveFailure::CannotWrite};
+    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing);
+    if (failure == SaveFailure::None) folders.Keep();
+    return {failure};
   } catch (...) {
-    return false;
+    return {SaveFailure::CannotWrite};
   }
 }
 
 void RemoveStaleTemporaryFiles(const fs::path& file) {
   try {
-    const fs::path target = platform_files::SaveTarget(file).value_or(file);
+    const PathFacts facts = platform_files::Inspect(file);
+    const fs::path& target = facts.kind == PathKind::PlainFile ? facts.real : file;
     const fs::path::string_type fileName = target.filename().native();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
       const fs::path& candidate = entry->path();
-      const fs::path::string_type name = candidate.filename().native();
-      if (!IsTemporaryNameOf<fs::path::value_type>(name, fileName)) continue;
-      if (!platform_files::IsPlainFile(candidate) || !IsStale(candidate)) continue;
-      std::error_code ignored;
-      fs::remove(candidate, ignored);
+      if (!IsTemporaryNameOf<fs::path::value_type>(candidate.filename().native(), fileName)) continue;
+      platform_files::RemoveIfStalePlainFile(candidate, kStaleTemporaryAge);
     }
   } catch (...) {
     // Left for the next start.

@@ -1,11 +1,13 @@
 // The settings file's system operations on POSIX, where the portable core's tests run.
 #include <fcntl.h>
 #include <limits.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <random>
 #include <system_error>
 
 #include "settings/settings_file_platform.h"
@@ -17,6 +19,48 @@ namespace fs = std::filesystem;
 
 constexpr mode_t kOwnerOnly = 0600;
 constexpr mode_t kPermissionBits = 07777;
+constexpr mode_t kGroupBits = 0070;
+
+class ScopedFd {
+ public:
+  explicit ScopedFd(int fd) : fd_(fd) {}
+  ~ScopedFd() { Close(); }
+  ScopedFd(const ScopedFd&) = delete;
+  ScopedFd& operator=(const ScopedFd&) = delete;
+  bool valid() const { return fd_ >= 0; }
+  int get() const { return fd_; }
+  bool Close() {
+    const bool closed = fd_ < 0 || close(fd_) == 0;
+    fd_ = -1;
+    return closed;
+  }
+
+ private:
+  int fd_;
+};
+
+// The folder a file is in, opened so that the file is then named by its name alone: a path the system takes
+// for the file can always be saved, whatever the length of the new file's name beside it.
+ScopedFd OpenFolderOf(const fs::path& file) {
+  const fs::path folder = file.parent_path();
+  return ScopedFd(open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+}
+
+std::chrono::system_clock::time_point WrittenAt(const struct stat& status) {
+  const auto since1970 = std::chrono::seconds(status.st_mtim.tv_sec) + std::chrono::nanoseconds(status.st_mtim.tv_nsec);
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(since1970));
+}
+
+// The facts of what a status describes; `real` is left to the caller.
+PathFacts FactsOf(const struct stat& status) {
+  PathFacts facts;
+  facts.kind = S_ISREG(status.st_mode) ? PathKind::PlainFile : PathKind::NotPlain;
+  facts.links = static_cast<std::uint32_t>(status.st_nlink);
+  facts.readOnly = (status.st_mode & S_IWUSR) == 0;
+  facts.written = WrittenAt(status);
+  return facts;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -28,71 +72,113 @@ bool WriteAll(int fd, std::string_view bytes) {
   return true;
 }
 
-// The model's permission bits, which the umask may have narrowed on the new file.
-bool TakeModelsMode(int fd, const fs::path& model) {
+// The model's owner, group and permission bits, which the umask may have narrowed on the new file. Only the
+// system's administrator can give a file away, and only a member of a group can give it that group; where the
+// group cannot be kept, its permission bits are not either, so that no other group gains what it had.
+bool TakeModelsOwnershipAndMode(int fd, int folder, const fs::path& model) {
   struct stat modelStatus {};
-  if (stat(model.c_str(), &modelStatus) != 0) return errno == ENOENT;
-  return fchmod(fd, modelStatus.st_mode & kPermissionBits) == 0;
-}
-
-// Makes a rename in the folder durable; a folder that cannot be flushed changes nothing about the result.
-void FlushFolder(const fs::path& folder) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  fsync(fd);
-  close(fd);
+  if (fstatat(folder, model.filename().c_str(), &modelStatus, 0) != 0) return errno == ENOENT;
+  mode_t mode = modelStatus.st_mode & kPermissionBits;
+  const bool ownerAndGroup = fchown(fd, modelStatus.st_uid, modelStatus.st_gid) == 0;
+  if (!ownerAndGroup && fchown(fd, static_cast<uid_t>(-1), modelStatus.st_gid) != 0) {
+    mode &= ~(kGroupBits | S_ISGID);
+  }
+  return fchmod(fd, mode) == 0;
 }
 
 }  // namespace
 
+PathFacts Inspect(const fs::path& file) {
+  struct stat status {};
+  if (lstat(file.c_str(), &status) != 0) {
+    PathFacts facts;
+    facts.kind = errno == ENOENT ? PathKind::Missing : PathKind::Unreachable;
+    facts.real = file;
+    return facts;
+  }
+  if (!S_ISLNK(status.st_mode)) {
+    PathFacts facts = FactsOf(status);
+    facts.real = file;
+    return facts;
+  }
+  std::error_code error;
+  fs::path real = fs::canonical(file, error);
+  if (error || stat(real.c_str(), &status) != 0) {
+    PathFacts facts;
+    facts.kind = PathKind::Unreachable;
+    facts.real = file;
+    return facts;
+  }
+  PathFacts facts = FactsOf(status);
+  facts.real = std::move(real);
+  return facts;
+}
+
 std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+  // Without blocking: opening a FIFO for reading would otherwise wait for a writer.
+  ScopedFd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return std::nullopt;
+  struct stat status {};
+  if (fstat(fd.get(), &status) != 0 || FactsOf(status).kind != PathKind::PlainFile) return std::nullopt;
   std::optional<std::string> bytes(std::in_place);
   char chunk[64 * 1024];
   while (bytes->size() < most) {
     const std::size_t wanted = std::min(sizeof chunk, most - bytes->size());
-    const ssize_t got = read(fd, chunk, wanted);
+    const ssize_t got = read(fd.get(), chunk, wanted);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) {
-      bytes.reset();  // a read error, a folder in the file's place among them
-      break;
-    }
+    if (got < 0) return std::nullopt;
     if (got == 0) break;
     bytes->append(chunk, static_cast<std::size_t>(got));
   }
-  close(fd);
   return bytes;
 }
 
-std::optional<fs::path> SaveTarget(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_symlink(fs::symlink_status(file, error))) return file;
-  fs::path target = fs::canonical(file, error);
-  if (error) return std::nullopt;
-  return target;
-}
-
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
+  ScopedFd folder = OpenFolderOf(file);
+  if (!folder.valid()) return NewFileResult::Failed;
+  const fs::path name = file.filename();
   // O_EXCL refuses any name that is taken, a link included, even one that leads nowhere.
-  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly);
-  if (fd < 0) return errno == EEXIST ? NewFileResult::NameTaken : NewFileResult::Failed;
-  const bool written = TakeModelsMode(fd, model) && WriteAll(fd, bytes) && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
+  ScopedFd fd(openat(folder.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kOwnerOnly));
+  if (!fd.valid()) return errno == EEXIST ? NewFileResult::NameTaken : NewFileResult::Failed;
+  const bool written =
+      TakeModelsOwnershipAndMode(fd.get(), folder.get(), model) && WriteAll(fd.get(), bytes) && fsync(fd.get()) == 0;
+  const bool closed = fd.Close();
   if (written && closed) return NewFileResult::Written;
-  unlink(file.c_str());
+  unlinkat(folder.get(), name.c_str(), 0);
   return NewFileResult::Failed;
 }
 
-bool MoveIntoPlace(const fs::path& from, const fs::path& to) {
-  if (rename(from.c_str(), to.c_str()) != 0) return false;
-  FlushFolder(to.parent_path());
-  return true;
+void RemoveNewFile(const fs::path& file) {
+  ScopedFd folder = OpenFolderOf(file);
+  if (folder.valid()) unlinkat(folder.get(), file.filename().c_str(), 0);
 }
 
-bool IsPlainFile(const fs::path& file) {
-  std::error_code error;
-  return fs::is_regular_file(fs::symlink_status(file, error));
+MoveResult MoveIntoPlace(const fs::path& from, const fs::path& to, bool /*replacing*/) {
+  ScopedFd folder = OpenFolderOf(to);
+  if (!folder.valid()) return MoveResult::Failed;
+  if (renameat(folder.get(), from.filename().c_str(), folder.get(), to.filename().c_str()) != 0) {
+    return MoveResult::Failed;
+  }
+  // Makes the rename durable; a folder that cannot be flushed changes nothing about the result.
+  fsync(folder.get());
+  return MoveResult::Moved;
+}
+
+bool RemoveIfStalePlainFile(const fs::path& file, std::chrono::seconds age) {
+  // O_NOFOLLOW: a link at the name is never opened, so never taken for the file it leads to.
+  ScopedFd fd(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!fd.valid()) return false;
+  struct stat opened {};
+  if (fstat(fd.get(), &opened) != 0) return false;
+  const PathFacts facts = FactsOf(opened);
+  const auto sinceWritten = std::chrono::system_clock::now() - facts.written;
+  if (facts.kind != PathKind::PlainFile || facts.links != 1 || (sinceWritten < age && sinceWritten > -age)) {
+    return false;
+  }
+  // Still the file that was checked; unlink removes a name, never what a link there would lead to.
+  struct stat named {};
+  if (lstat(file.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return false;
+  return unlink(file.c_str()) == 0;
 }
 
 bool PathFits(const fs::path& file) {
@@ -103,6 +189,16 @@ bool PathFits(const fs::path& file) {
   return true;
 }
 
-std::uint32_t ThisProcessId() { return static_cast<std::uint32_t>(getpid()); }
+std::uint64_t UnpredictableNumber() {
+  std::uint64_t number = 0;
+  ssize_t got = 0;
+  do {
+    got = getrandom(&number, sizeof number, 0);
+  } while (got < 0 && errno == EINTR);
+  // Eight bytes are always had at once from the call; a kernel without it gets the library's generator.
+  if (got == static_cast<ssize_t>(sizeof number)) return number;
+  std::random_device generator;
+  return (std::uint64_t{generator()} << 32) | generator();
+}
 
 }  // namespace galemetr::platform_files

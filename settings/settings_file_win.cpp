@@ -1,4 +1,5 @@
-// The settings file's system operations on Win32: exclusive creation that never follows a link, one-step replace.
+// The settings file's system operations on Win32: what a path really is, exclusive creation that never follows a
+// link, one-step replace keeping the file's security, and removal of a plain file at its very name only.
 // The core is not built with the Win32 front end's definitions; this file needs them.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -6,9 +7,12 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#define _CRT_RAND_S
+#include <stdlib.h>
 #include <windows.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "settings/settings_file_platform.h"
@@ -19,11 +23,15 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::wstring_view kExtendedPrefix = L"\\\\?\\";
+constexpr std::wstring_view kExtendedUncPrefix = L"\\\\?\\UNC\\";
 constexpr std::size_t kLongestExtendedPath = 32767;
-constexpr std::size_t kLongestName = 255;
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 // Attributes the replaced file had that its successor should have too; read-only files are never replaced.
 constexpr DWORD kKeptAttributes =
     FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+constexpr DWORD kNotPlainAttributes = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE;
+// 100-nanosecond steps from 1601, the FILETIME epoch, to 1970.
+constexpr long long kFileTimeAt1970 = 116444736000000000LL;
 
 class ScopedHandle {
  public:
@@ -43,6 +51,79 @@ class ScopedHandle {
   HANDLE handle_;
 };
 
+bool IsOneOf(DWORD error, std::initializer_list<DWORD> errors) {
+  return std::find(errors.begin(), errors.end(), error) != errors.end();
+}
+
+// The path as the file functions take it at any length: absolute, with the extended prefix. A new file's name
+// beside the settings file is longer than the file's, so it may need this where the file itself does not.
+std::wstring ExtendedForm(const fs::path& file) {
+  const std::wstring& text = file.native();
+  if (text.starts_with(kExtendedPrefix)) return text;
+  const DWORD size = GetFullPathNameW(text.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return text;
+  std::wstring whole(size, L'\0');
+  const DWORD length = GetFullPathNameW(text.c_str(), size, whole.data(), nullptr);
+  if (length == 0 || length >= size) return text;
+  whole.resize(length);
+  if (whole.starts_with(L"\\\\")) return std::wstring(kExtendedUncPrefix) + whole.substr(2);
+  return std::wstring(kExtendedPrefix) + whole;
+}
+
+std::chrono::system_clock::time_point WrittenAt(const FILETIME& time) {
+  const ULONGLONG since1601 = (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  const long long steps = static_cast<long long>(since1601) - kFileTimeAt1970;
+  return std::chrono::system_clock::time_point(
+      std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(steps * 100)));
+}
+
+// Where the opened file really is, links followed (Wine reports no reparse points for the host's symbolic
+// links, but names the file they lead to here); empty when the system cannot say (Wine 8 cannot for a path
+// longer than MAX_PATH).
+fs::path FinalPath(HANDLE file) {
+  // Room for the longest path at once: Wine does not say how much a longer path needs.
+  std::wstring path(kLongestExtendedPath + 1, L'\0');
+  const DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
+                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (length == 0 || length >= path.size()) return {};
+  path.resize(length);
+  return fs::path(path);
+}
+
+// What an opened handle is. A device or a pipe is asked nothing more: some would keep a reader waiting.
+PathFacts Describe(HANDLE file) {
+  PathFacts facts;
+  facts.kind = PathKind::NotPlain;
+  if (GetFileType(file) != FILE_TYPE_DISK) return facts;
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(file, &information)) return facts;
+  facts.real = FinalPath(file);
+  facts.links = information.nNumberOfLinks;
+  facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+  facts.written = WrittenAt(information.ftLastWriteTime);
+  if ((information.dwFileAttributes & kNotPlainAttributes) == 0) facts.kind = PathKind::PlainFile;
+  return facts;
+}
+
+// Whether the system lists something at a name it could not open: a link that leads nowhere (on Windows the
+// link itself opens; Wine lists it but reports neither a file nor "not found" for it) or a loop.
+bool SomethingIsListedAt(const fs::path& file) {
+  ScopedHandle link(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (link.valid()) return true;
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(file.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) {
+    FindClose(search);
+    return true;
+  }
+  return !IsOneOf(GetLastError(), {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND});
+}
+
+bool SameName(const fs::path& a, const fs::path& b) {
+  return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 bool WriteAll(HANDLE file, std::string_view bytes) {
   while (!bytes.empty()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
@@ -53,27 +134,52 @@ bool WriteAll(HANDLE file, std::string_view bytes) {
   return true;
 }
 
-// A plain file on a disk, not a device or pipe that took the name, nor a link or folder.
-bool IsPlainDiskFile(HANDLE file) {
-  BY_HANDLE_FILE_INFORMATION information{};
-  return GetFileType(file) == FILE_TYPE_DISK && GetFileInformationByHandle(file, &information) &&
-         (information.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) == 0;
-}
-
 DWORD AttributesKeptFrom(const fs::path& model) {
-  const DWORD attributes = GetFileAttributesW(model.c_str());
+  const DWORD attributes = GetFileAttributesW(ExtendedForm(model).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return FILE_ATTRIBUTE_NORMAL;
   const DWORD kept = attributes & kKeptAttributes;
   return kept ? kept : FILE_ATTRIBUTE_NORMAL;
 }
 
+// Another program's open handle, or one of the system's (an indexer, a virus scanner), is in the way for now.
+bool IsBusy(DWORD error) {
+  return IsOneOf(error, {ERROR_ACCESS_DENIED, ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION, ERROR_USER_MAPPED_FILE,
+                         ERROR_UNABLE_TO_MOVE_REPLACEMENT, ERROR_UNABLE_TO_REMOVE_REPLACED});
+}
+
+// Wine's ntdll names its version; Windows' has no such function.
+bool IsWine() {
+  static const bool wine = [] {
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
 }  // namespace
+
+PathFacts Inspect(const fs::path& file) {
+  ScopedHandle handle(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.valid()) {
+    PathFacts facts = Describe(handle.get());
+    // Where the system cannot say, the path is taken for the place: a link there cannot be seen through.
+    if (facts.real.empty()) facts.real = file;
+    return facts;
+  }
+  const DWORD error = GetLastError();
+  PathFacts facts;
+  facts.real = file;
+  const bool missing = IsOneOf(error, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}) && !SomethingIsListedAt(file);
+  facts.kind = missing ? PathKind::Missing : PathKind::Unreachable;
+  return facts;
+}
 
 std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
   // Shared for deleting too, so that another copy's save can replace the file while we read it.
-  ScopedHandle handle(CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!handle.valid()) return std::nullopt;
+  ScopedHandle handle(
+      CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!handle.valid() || Describe(handle.get()).kind != PathKind::PlainFile) return std::nullopt;
   std::optional<std::string> bytes(std::in_place);
   char chunk[64 * 1024];
   while (bytes->size() < most) {
@@ -86,47 +192,62 @@ std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
   return bytes;
 }
 
-std::optional<fs::path> SaveTarget(const fs::path& file) {
-  const DWORD attributes = GetFileAttributesW(file.c_str());
-  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) return file;
-  ScopedHandle handle(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (!handle.valid()) return std::nullopt;
-  std::wstring target(kLongestExtendedPath + 1, L'\0');
-  const DWORD length = GetFinalPathNameByHandleW(handle.get(), target.data(), static_cast<DWORD>(target.size()),
-                                                 FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-  if (length == 0 || length >= target.size()) return std::nullopt;
-  target.resize(length);
-  return fs::path(target);
-}
-
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
+  const std::wstring name = ExtendedForm(file);
   // CREATE_NEW refuses any name that is taken; the reparse-point flag keeps a link from being followed.
   // No sharing: no one else opens, replaces or removes the file while it is being written.
-  ScopedHandle handle(CreateFileW(file.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+  ScopedHandle handle(CreateFileW(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                   AttributesKeptFrom(model) | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
   if (!handle.valid()) {
     const DWORD error = GetLastError();
-    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NewFileResult::NameTaken
-                                                                       : NewFileResult::Failed;
+    return IsOneOf(error, {ERROR_FILE_EXISTS, ERROR_ALREADY_EXISTS}) ? NewFileResult::NameTaken
+                                                                      : NewFileResult::Failed;
   }
-  const bool written = IsPlainDiskFile(handle.get()) && WriteAll(handle.get(), bytes) &&
+  const bool written = Describe(handle.get()).kind == PathKind::PlainFile && WriteAll(handle.get(), bytes) &&
                        FlushFileBuffers(handle.get());
   const bool closed = handle.Close();
   if (written && closed) return NewFileResult::Written;
-  DeleteFileW(file.c_str());
+  DeleteFileW(name.c_str());
   return NewFileResult::Failed;
 }
 
-bool MoveIntoPlace(const fs::path& from, const fs::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+void RemoveNewFile(const fs::path& file) { DeleteFileW(ExtendedForm(file).c_str()); }
+
+MoveResult MoveIntoPlace(const fs::path& from, const fs::path& to, bool replacing) {
+  const std::wstring source = ExtendedForm(from);
+  const std::wstring target = ExtendedForm(to);
+  // On Windows, ReplaceFileW keeps the replaced file's security and attributes. Wine's is no one-step replace:
+  // measured under Wine 8, 9,848 of 12,134 reads made while two threads saved failed, and it leaves files of
+  // its own behind when it fails; there a rename is the one step, and the file's security is its mode anyway.
+  if (replacing && !IsWine()) {
+    if (ReplaceFileW(target.c_str(), source.c_str(), nullptr,
+                     REPLACEFILE_IGNORE_MERGE_ERRORS | REPLACEFILE_IGNORE_ACL_ERRORS, nullptr, nullptr)) {
+      return MoveResult::Moved;
+    }
+    // Anything but a file gone in the meantime (then the new file simply takes the name) is final or busy.
+    if (GetLastError() != ERROR_FILE_NOT_FOUND) return IsBusy(GetLastError()) ? MoveResult::Busy : MoveResult::Failed;
+  }
+  if (MoveFileExW(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return MoveResult::Moved;
+  }
+  return IsBusy(GetLastError()) ? MoveResult::Busy : MoveResult::Failed;
 }
 
-bool IsPlainFile(const fs::path& file) {
-  const DWORD attributes = GetFileAttributesW(file.c_str());
-  return attributes != INVALID_FILE_ATTRIBUTES &&
-         (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE)) == 0;
+bool RemoveIfStalePlainFile(const fs::path& file, std::chrono::seconds age) {
+  // The removal goes through this very handle, so it removes what was checked. Under Wine the handle is on what
+  // a link leads to, which the check of its real place below refuses.
+  ScopedHandle handle(CreateFileW(ExtendedForm(file).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!handle.valid()) return false;
+  const PathFacts facts = Describe(handle.get());
+  const PathFacts folder = Inspect(file.parent_path().empty() ? fs::path(L".") : file.parent_path());
+  const auto sinceWritten = std::chrono::system_clock::now() - facts.written;
+  if (facts.kind != PathKind::PlainFile || facts.links != 1 || folder.real.empty() ||
+      !SameName(facts.real, folder.real / file.filename()) || (sinceWritten < age && sinceWritten > -age)) {
+    return false;
+  }
+  FILE_DISPOSITION_INFO disposition{TRUE};
+  return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition);
 }
 
 // Without the extended prefix the file functions take MAX_PATH characters, the terminating NUL included (the
@@ -144,6 +265,13 @@ bool PathFits(const fs::path& file) {
   return true;
 }
 
-std::uint32_t ThisProcessId() { return GetCurrentProcessId(); }
+std::uint64_t UnpredictableNumber() {
+  unsigned int high = 0;
+  unsigned int low = 0;
+  // rand_s draws from the system's generator (RtlGenRandom), not from a seeded sequence.
+  rand_s(&high);
+  rand_s(&low);
+  return (std::uint64_t{high} << 32) | low;
+}
 
 }  // namespace galemetr::platform_files

@@ -108,14 +108,20 @@ TEST(FakeProbeTest, AFixedClockStaysAndARunningOneGoesOnFromTheSetTick) {
   EXPECT_EQ(probe.ReadTickCount(), 5000u);
   EXPECT_EQ(probe.ReadTickCount(), 5000u);
 
+  EXPECT_EQ(probe.TickStepMs(), 1u);
+
+  // A running clock moves as a Windows 3.x machine's did: in steps of 55 ms from the tick set.
   probe.Machine().clock = FakeClock::Running;
   probe.SetTickCount(0xFFFF'FF00u);
+  EXPECT_EQ(probe.TickStepMs(), 55u);
   const std::uint32_t first = probe.ReadTickCount();
   EXPECT_LT(first - 0xFFFF'FF00u, 60'000u);
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ((first - 0xFFFF'FF00u) % 55, 0u);
+  std::this_thread::sleep_for(std::chrono::milliseconds(120));
   const std::uint32_t later = probe.ReadTickCount();  // past the wrap of the count
-  EXPECT_GE(later - first, 20u);
+  EXPECT_GE(later - first, 110u);
   EXPECT_LT(later - first, 60'000u);
+  EXPECT_EQ((later - 0xFFFF'FF00u) % 55, 0u);
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ class SteppingClock final : public SystemProbe {
  public:
   SteppingClock(FakeProbe& fake, Events& events) : fake_(fake), events_(events) {}
   std::uint32_t step = 0;
+  std::uint32_t tickStep = 1;  // how far the described machine's tick moves at once
 
   std::uint16_t ReadVersion() override { return fake_.ReadVersion(); }
   std::optional<CmosBytes> ReadCmos() override { return fake_.ReadCmos(); }
@@ -93,6 +94,7 @@ class SteppingClock final : public SystemProbe {
     events_.push_back("ReadTickCount");
     return now;
   }
+  std::uint32_t TickStepMs() override { return tickStep; }
 
  private:
   FakeProbe& fake_;
@@ -328,9 +330,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScheduleCase{"ZeroSecondsSameTick", 0, 10000, 10000, 0, false},
         ScheduleCase{"ZeroSecondsTickMoved", 0, 10000, 10001, 0, true},
         ScheduleCase{"ZeroSecondsTickMovedAcrossTheWrap", 0, kNearWrap, 0, 0, true},
-        ScheduleCase{"MinusOneSecondSameTick", -1, 10000, 10000, 0, true},
+        // A negative interval: due once the tick count has moved, never twice at the same tick.
+        ScheduleCase{"MinusOneSecondSameTick", -1, 10000, 10000, 0, false},
+        ScheduleCase{"MinusOneSecondTickMoved", -1, 10000, 10001, 0, true},
         ScheduleCase{"MinusOneSecondLater", -1, 10000, 70000, 0, true},
-        ScheduleCase{"MostNegativeSameTick", -32768, 10000, 10000, 0, true},
+        ScheduleCase{"MostNegativeSameTick", -32768, 10000, 10000, 0, false},
+        ScheduleCase{"40000ReadAsMinus25536TickMoved", -25536, 10000, 10055, 0, true},
         // The due moment lies after the wrap: a call just before the wrap is not yet due.
         ScheduleCase{"IntervalEndsAfterTheWrapCallBeforeIt", 2, BeforeWrap(1000), BeforeWrap(900), 0, false},
         ScheduleCase{"IntervalEndsAfterTheWrapAtItsEnd", 2, BeforeWrap(1000), 1000, 0, false},
@@ -749,6 +754,7 @@ struct WaitCase {
   Flag16 discoveryPending;
   std::uint32_t wait;
   Flag16 modernHost = 0;
+  std::uint32_t tickStep = 1;
 };
 
 class Wait : public SamplingCycleTest, public ::testing::WithParamInterface<WaitCase> {};
@@ -763,6 +769,7 @@ TEST_P(Wait, LastsUntilTheFirstMomentSomethingIsDue) {
   state.LastRaiseTick = c.lastRaiseTick;
   state.ForceSample = c.forceSample;
   state.DiscoveryPending = c.discoveryPending;
+  clock.tickStep = c.tickStep;
 
   EXPECT_EQ(MillisecondsUntilNextDue(Cycle()), c.wait);
 
@@ -775,8 +782,9 @@ TEST_P(Wait, LastsUntilTheFirstMomentSomethingIsDue) {
            (raises && IsRaiseIntervalOver(tick, c.lastRaiseTick));
   };
   EXPECT_TRUE(dueAt(c.now + c.wait));
+  // A clock of coarser steps reads no tick between this one and the next step.
   if (c.wait > 0) {
-    EXPECT_FALSE(dueAt(c.now + c.wait - 1));
+    EXPECT_FALSE(dueAt(c.tickStep == 1 ? c.now + c.wait - 1 : c.now));
   }
 }
 
@@ -789,7 +797,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WaitCase{"IntervalPassed", Machine::Win30, 0, 2, 10000, 0, 12001, 0, 0, 0},
                       WaitCase{"AMinuteFromNow", Machine::Win30, 0, 60, 10000, 0, 10000, 0, 0, 60001},
                       WaitCase{"ZeroSecondsSameTick", Machine::Win30, 0, 0, 10000, 0, 10000, 0, 0, 1},
-                      WaitCase{"NegativeSeconds", Machine::Win30, 0, -1, 10000, 0, 10000, 0, 0, 0},
+                      WaitCase{"NegativeSecondsSameTick", Machine::Win30, 0, -1, 10000, 0, 10000, 0, 0, 1},
                       WaitCase{"AcrossTheWrap", Machine::Win30, 0, 2, BeforeWrap(1000), 0, BeforeWrap(900), 0, 0, 1901},
                       WaitCase{"RaiseBeforeSample", Machine::Win30, 1, 2, 10000, 10400, 10500, 0, 0, 401},
                       WaitCase{"RaiseDue", Machine::Win30, 1, 2, 10000, 9999, 10500, 0, 0, 0},
@@ -798,7 +806,12 @@ INSTANTIATE_TEST_SUITE_P(
                                0, 0, 1501},
                       WaitCase{"HostFloatingNeverWaitsForARaise", Machine::Win30, 1, 2, 10000, 10400, 10500, 0, 0, 1501, 1},
                       WaitCase{"HostZeroSecondsWaitsASecond", Machine::Win30, 0, 0, 10000, 0, 10000, 0, 0, 1001, 1},
-                      WaitCase{"HostNegativeSecondsWaitsASecond", Machine::Win30, 0, -1, 10000, 0, 10500, 0, 0, 501, 1}),
+                      WaitCase{"HostNegativeSecondsWaitsASecond", Machine::Win30, 0, -1, 10000, 0, 10500, 0, 0, 501, 1},
+                      // A described machine's running clock moves in 55 ms steps: no interval waits for the next.
+                      WaitCase{"ZeroSecondsSameTickOf55", Machine::Win30, 0, 0, 10000, 0, 10000, 0, 0, 55, 0, 55},
+                      WaitCase{"ZeroSecondsNextTickOf55", Machine::Win30, 0, 0, 10000, 0, 10055, 0, 0, 0, 0, 55},
+                      WaitCase{"Minus25536SameTickOf55", Machine::Win30, 0, -25536, 10000, 0, 10000, 0, 0, 55, 0, 55},
+                      WaitCase{"TwoSecondsOn55StepsAsEver", Machine::Win30, 0, 2, 10000, 0, 10500, 0, 0, 1501, 0, 55}),
     CaseName());
 
 // --- Allocation -------------------------------------------------------------------------------------------------

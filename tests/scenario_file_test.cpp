@@ -337,6 +337,32 @@ TEST(ScenarioParseTest, RefusalsNameTheFileTheLineAndTheProblem) {
   }
 }
 
+// Each limit at its edge is taken, and one past it refused: a line of 4,096 characters (its CR not counted),
+// 20,000 lines.
+TEST(ScenarioParseTest, LimitsAreTakenAtTheirEdgeAndRefusedOnePast) {
+  const std::string machine = "[machine]\nversion = 0x0A03\n";
+  const std::string timeline = "[timeline]\nfree=1M gdi=1/0 user=2/0\n";
+  const std::string comment4096 = "# " + std::string(4094, 'a');
+  ASSERT_EQ(comment4096.size(), 4096u);
+  struct Case {
+    const char* name;
+    std::string text;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"a line of 4096 characters", machine + comment4096 + "\n" + timeline, true},
+      {"a line of 4096 characters and its CR", machine + comment4096 + "\r\n" + timeline, true},
+      {"a line of 4097 characters", machine + comment4096 + "a\n" + timeline, false},
+      {"20000 lines", machine + std::string(20000 - 4, '\n') + timeline, true},
+      {"20001 lines", machine + std::string(20000 - 3, '\n') + timeline, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScenarioResult result = ParseScenario(c.text, "edge.scn");
+    EXPECT_EQ(result.machine.has_value(), c.taken) << result.error.Describe();
+  }
+}
+
 TEST(ScenarioFileTest, AFileThatIsMissingOrLargerThanOneMegabyteIsRefused) {
   const fs::path folder =
       fs::temp_directory_path() / ("galemetr-scenario-test-" + std::to_string(std::random_device{}()));

@@ -1,4 +1,5 @@
 // The settings store on real files: first start, normalising write-back, files kept byte for byte, failed saves.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -108,6 +109,14 @@ class SettingsStoreTest : public ::testing::Test {
     for (const auto& entry : fs::directory_iterator(folder_)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+  }
+  // A settings file in folders not yet made, its whole path `length` bytes long.
+  fs::path SettingsPathOfLength(std::size_t length) const {
+    const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
+    fs::path folder = Folder();
+    while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+    folder /= std::string(folderLength - folder.native().size() - 1, 'e');
+    return folder / "GUSTVANE.INI";
   }
   // Loads from a file holding `before` and returns what the file holds afterwards.
   std::string LoadFrom(const std::string& before, MonitorSettings& settings) {
@@ -450,9 +459,65 @@ TEST_F(SettingsStoreTest, AFileOverTheSizeLimitIsTreatedAsUnreadableAndNeverRepl
       }
     }
     EXPECT_EQ(FolderNames(), std::vector<std::string>{"GUSTVANE.INI"});
-    EXPECT_EQ(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')), false);
+    EXPECT_FALSE(WriteFileAtomically(Ini(), std::string(kMaxSettingsFileBytes + 1, 'x')));
     fs::remove(Ini());
   }
+}
+
+TEST_F(SettingsStoreTest, ASaveOfExactlyTheLimitIsMadeAndOneByteMoreIsRefused) {
+  EXPECT_EQ(WriteFileAtomically(Ini(), std::string(1048577, 'y')).failure, SaveFailure::TooLarge);
+  EXPECT_FALSE(fs::exists(Ini()));
+  ASSERT_TRUE(WriteFileAtomically(Ini(), std::string(1048576, 'x')));
+  EXPECT_EQ(fs::file_size(Ini()), 1048576u);
+  EXPECT_EQ(ReadWholeFile(Ini()), std::string(1048576, 'x'));
+}
+
+TEST_F(SettingsStoreTest, AFifoOrADeviceAsTheSettingsFileIsLeftAloneAtOnce) {
+  const fs::path fifo = Folder() / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const fs::path& device : {fifo, fs::path("/dev/null"), fs::path("/dev/zero")}) {
+    SCOPED_TRACE(device.string());
+    // In a child, so that a read waiting for a writer that never comes fails the test instead of holding it.
+    const int status = RunInChild([&device] {
+      alarm(5);
+      MonitorSettings settings;
+      const SaveResult saved = LoadSettings(settings, device);
+      if (saved.failure != SaveFailure::NotAFile) return 3;
+      return settings.TestSeconds == 2 && settings.GlobalMemoryAlarm == 300 ? 0 : 4;
+    });
+    EXPECT_EQ(status, 0);
+  }
+  EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+// A path of PATH_MAX - 1 bytes is the longest the system takes; its save's new file is longer, yet it is saved.
+TEST_F(SettingsStoreTest, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
+  const fs::path ini = SettingsPathOfLength(4095);
+  const fs::path folder = ini.parent_path();
+  ASSERT_EQ(ini.native().size(), 4095u);
+  MonitorSettings settings;
+  const SaveResult saved = LoadSettings(settings, ini);
+  EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+  // Read back through the folder: the whole path is at the system's limit.
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+  ASSERT_GE(fd, 0);
+  struct stat status {};
+  EXPECT_EQ(fstatat(fd, "GUSTVANE.INI", &status, 0), 0);
+  EXPECT_EQ(status.st_size, 204);
+  close(fd);
+}
+
+TEST_F(SettingsStoreTest, AFailedSaveSaysWhy) {
+  WriteBytes(Ini(), "[GaleMetr]\r\n");
+  fs::permissions(Ini(), fs::perms::owner_read);
+  EXPECT_EQ(SaveSettings(Defaults(), Ini()).failure, SaveFailure::ReadOnly);
+  fs::permissions(Ini(), fs::perms::owner_read | fs::perms::owner_write);
+  fs::remove(Ini());
+  fs::create_symlink(Folder() / "nowhere", Ini());
+  EXPECT_EQ(SaveSettings(Defaults(), Ini()).failure, SaveFailure::Unreachable);
+  EXPECT_TRUE(fs::is_symlink(fs::symlink_status(Ini())));
+  EXPECT_FALSE(fs::exists(Folder() / "nowhere"));
+  EXPECT_EQ(SaveSettings(Defaults(), Folder()).failure, SaveFailure::NotAFile);
 }
 
 // --- Encodings -----------------------------------------------------------------------------------------------
@@ -607,10 +672,11 @@ TEST_F(SettingsStoreTest, ANewFileGetsOnlyItsOwnersPermissions) {
   EXPECT_EQ(fs::status(Ini()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
+enum class LeftOver { File, Folder, Link, HardLink };
+
 struct LeftOverCase {
   const char* name;
-  bool isFolder;
-  bool isLink;
+  LeftOver kind;
   bool old;
   bool removed;
 };
@@ -619,30 +685,31 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
   const fs::path victim = Folder() / "victim";
   WriteBytes(victim, "precious");
   const LeftOverCase cases[] = {
-      {"GUSTVANE.INI.123-4.tmp", false, false, true, true},
-      {"gustvane.ini.99999-0.tmp", false, false, true, true},
-      {"GUSTVANE.INI.123-5.tmp", false, false, false, false},  // maybe a save in progress
-      {"GUSTVANE.INI.123-6.tmp", true, false, true, false},
-      {"GUSTVANE.INI.123-7.tmp", false, true, true, false},
-      {"GUSTVANE.INI.tmp", false, false, true, false},
-      {"GUSTVANE.INI.123-.tmp", false, false, true, false},
-      {"GUSTVANE.INI.-4.tmp", false, false, true, false},
-      {"GUSTVANE.INI.12a-4.tmp", false, false, true, false},
-      {"GUSTVANE.INI.123-4.tmp.bak", false, false, true, false},
-      {"GUSTVANE.INI.new", false, false, true, false},
-      {"OTHER.INI.123-4.tmp", false, false, true, false},
+      {"GUSTVANE.INI.0123456789abcdef.tmp", LeftOver::File, true, true},
+      {"gustvane.ini.FEDCBA9876543210.TMP", LeftOver::File, true, true},
+      {"GUSTVANE.INI.0123456789abcde5.tmp", LeftOver::File, false, false},  // maybe a save in progress
+      {"GUSTVANE.INI.0123456789abcde6.tmp", LeftOver::Folder, true, false},
+      {"GUSTVANE.INI.0123456789abcde7.tmp", LeftOver::Link, true, false},
+      {"GUSTVANE.INI.0123456789abcde8.tmp", LeftOver::HardLink, true, false},  // the victim's second name
+      {"GUSTVANE.INI.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcde.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdef0.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdeg.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.0123456789abcdef.tmp.bak", LeftOver::File, true, false},
+      {"GUSTVANE.INI.123-4.tmp", LeftOver::File, true, false},
+      {"GUSTVANE.INI.new", LeftOver::File, true, false},
+      {"OTHER.INI.0123456789abcdef.tmp", LeftOver::File, true, false},
   };
   const auto longAgo = fs::file_time_type::clock::now() - kStaleTemporaryAge - std::chrono::seconds(5);
   for (const LeftOverCase& c : cases) {
     const fs::path path = Folder() / c.name;
-    if (c.isFolder) {
-      fs::create_directory(path);
-    } else if (c.isLink) {
-      fs::create_symlink(victim, path);
-    } else {
-      WriteBytes(path, "half a save");
+    switch (c.kind) {
+      case LeftOver::File: WriteBytes(path, "half a save"); break;
+      case LeftOver::Folder: fs::create_directory(path); break;
+      case LeftOver::Link: fs::create_symlink(victim, path); break;
+      case LeftOver::HardLink: fs::create_hard_link(victim, path); break;
     }
-    if (c.old && !c.isLink) fs::last_write_time(path, longAgo);
+    if (c.old && c.kind != LeftOver::Link) fs::last_write_time(path, longAgo);
   }
   fs::last_write_time(victim, longAgo);
   MonitorSettings settings;
@@ -654,11 +721,7 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
 }
 
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
-  const std::size_t folderLength = 4868 - std::string("/GUSTVANE.INI").size();
-  fs::path folder = Folder();
-  while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
-  folder /= std::string(folderLength - folder.native().size() - 1, 'e');
-  const fs::path ini = folder / "GUSTVANE.INI";
+  const fs::path ini = SettingsPathOfLength(4868);
   ASSERT_EQ(ini.native().size(), 4868u);
   MonitorSettings settings;
   LoadSettings(settings, ini);

@@ -493,6 +493,50 @@ struct BadScenarioCase {
   std::wstring problem;
 };
 
+// An empty GALEMETR_PROBE names no scenario: the program runs on the host, with no message.
+TEST_F(ProgramTest, AnEmptyScenarioVariableRunsOnTheHost) {
+  WriteFile(ini_, StartupSettings(0, 0));
+  RunningProgram program(Exe(), {{L"GALEMETR_INI", ini_.wstring()}, {L"GALEMETR_PROBE", L""}}, errors_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "no main window";
+  EXPECT_EQ(FindWindowW(L"#32770", L"Error"), nullptr);
+  EXPECT_EQ(CountLedCounters(window), 3) << "the host takes the Windows 3.0 path";
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors_), std::optional<std::string>(""));
+}
+
+// A settings file that cannot be saved at start stops nothing; standard error says which file and why.
+TEST_F(ProgramTest, ASettingsFileThatCannotBeSavedAtStartIsToldOnStandardError) {
+  WriteFile(ini_, StartupSettings(0, 0));
+  ASSERT_TRUE(SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_READONLY));
+  RunningProgram program(Exe(), Environment(SourceTreeFile(kWin30Scenario)), errors_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "no main window";
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(ReadFileBytes(errors_),
+            std::optional<std::string>(Utf8FromWide(L"galemetr: Error: The settings could not be saved to " +
+                                                    ini_.wstring() + L": the file is read-only.") +
+                                       "\n"));
+  EXPECT_EQ(ReadFileBytes(ini_), std::optional<std::string>(StartupSettings(0, 0)));
+}
+
+// A device named as the settings file is no file: the program starts on its defaults at once and says so.
+TEST_F(ProgramTest, ADeviceAsTheSettingsFileStartsOnTheDefaultsAtOnce) {
+  const std::vector<ChildEnvironment> environment = {
+      {L"GALEMETR_INI", L"COM1"}, {L"GALEMETR_PROBE", SourceTreeFile(kWin30Scenario).wstring()}};
+  RunningProgram program(Exe(), environment, errors_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr) << "no main window";
+  EXPECT_TRUE(Eventually([&] { return IsIconic(window) != FALSE; })) << "Start Iconic's default";
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
+  const std::string errors = ReadFileBytes(errors_).value_or("");
+  EXPECT_TRUE(errors.starts_with("galemetr: Error: The settings could not be saved to COM1: ")) << errors;
+}
+
 class BadScenarioTest : public ProgramTest, public ::testing::WithParamInterface<BadScenarioCase> {};
 
 TEST_P(BadScenarioTest, StopsWithAMessageNamingFileAndLineAndStatus1AndWritesNothing) {

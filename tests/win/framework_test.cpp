@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/application.h"
@@ -426,16 +428,31 @@ TEST_F(FrameworkIdle, TheLoopWaitsInsteadOfSpinning) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ScriptedApp app;
-    app.idleWait = c.idleWait;
-    {
-      DelayedQuit quit(300ms, 7);
-      app.Run();
+    // The loop runs on a thread of its own, so that a wait that never ends fails here, by name, in seconds.
+    struct Ran {
+      std::int16_t status;
+      int idleCalls;
+    };
+    auto ran = std::make_shared<std::promise<Ran>>();
+    std::future<Ran> result = ran->get_future();
+    std::thread loop([ran, idleWait = c.idleWait] {
+      ScriptedApp app;
+      app.idleWait = idleWait;
+      {
+        DelayedQuit quit(300ms, 7);
+        app.Run();
+      }
+      ran->set_value({app.Status, app.idleCalls});
+    });
+    if (result.wait_for(5s) != std::future_status::ready) {
+      loop.detach();  // stays in its wait until the runner ends
+      FAIL() << "the loop did not end within 5 s of its quit message";
     }
-    EXPECT_EQ(app.Status, 7);
-    EXPECT_GE(app.idleCalls, c.fewestIdleCalls);
-    EXPECT_LE(app.idleCalls, c.mostIdleCalls);
-    DrainMessages();
+    loop.join();
+    const Ran seen = result.get();
+    EXPECT_EQ(seen.status, 7);
+    EXPECT_GE(seen.idleCalls, c.fewestIdleCalls);
+    EXPECT_LE(seen.idleCalls, c.mostIdleCalls);
   }
 }
 

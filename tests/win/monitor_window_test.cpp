@@ -1040,6 +1040,40 @@ TEST_F(MonitorIconTest, SmallFacesShowTheFigureLegiblyOnItsColour) {
   }
 }
 
+// The 16-pixel face's figure where it stands, in pixels: two digits 6 wide (glyphs at twice their size) with 2
+// between, one digit centred alike, 10 high from row 6 to the bottom.
+TEST_F(MonitorIconTest, TheSixteenPixelFiguresStandWhereTheirLayoutPutsThem) {
+  struct Case {
+    const char* name;
+    std::int16_t gdiPercent;
+    const char* inkedColumns;  // '#' for a column with ink between rows 6 and 15
+  };
+  const Case cases[] = {
+      {"two digits", 88, ".######..######."},
+      {"one digit", 8, ".....######....."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TheResourceState.GdiPercent = c.gdiPercent;
+    PixelCanvas canvas(16, 16);
+    ScopedMemoryDC pictures(canvas.dc());
+    DrawLiveIconFace(canvas.dc(), pictures.get(), TheResourceState, 16);
+    std::string columns;
+    for (int x = 0; x < 16; ++x) {
+      bool inked = false;
+      for (int y = 6; y < 16; ++y) inked = inked || canvas.At(x, y) == kBlack;
+      columns += inked ? '#' : '.';
+    }
+    EXPECT_EQ(columns, c.inkedColumns);
+    EXPECT_EQ(canvas.Count(RECT{0, 0, 16, 6}, kBlack), 0) << "nothing above the figure without an alarm";
+    // The 8's top row, two pixels high, at rows 6 and 7 of its first column.
+    const int first = static_cast<int>(std::string(c.inkedColumns).find('#'));
+    EXPECT_EQ(Hex(canvas.At(first, 5)), Hex(kGreen));
+    EXPECT_EQ(Hex(canvas.At(first, 6)), Hex(kBlack));
+    EXPECT_EQ(Hex(canvas.At(first, 7)), Hex(kBlack));
+  }
+}
+
 // The alarm shows at both sizes: the 32-pixel face's bell comes out white over the logo as in the 36-pixel
 // picture; the 16-pixel face marks it with a bell in the figure's ink above the figure, and over the shrunk logo
 // in white before the first discovery.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <cstdint>
@@ -459,6 +460,51 @@ TEST_F(OptionsDialogTest, RefusedTestSecondsKeepsTheDialogOpenUntilCorrected) {
   EXPECT_EQ(TheMonitorSettings.UserHeapAlarm, 34);
   EXPECT_EQ(TheMonitorSettings.WaveLogo, 0);
   EXPECT_TRUE(SettingsFileExists());
+}
+
+TEST_F(OptionsDialogTest, OkWithASettingsFileThatCannotBeSavedSaysSoInABoxOwnedByTheDialog) {
+  const std::string before = "[GaleMetr]\r\nTest Seconds=09\r\n";
+  {
+    std::FILE* file = _wfopen(ini_.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(before.data(), 1, before.size(), file);
+    std::fclose(file);
+  }
+  ASSERT_TRUE(SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_READONLY));
+  ErrorBoxWatcher boxes;
+  HWND dialogWindow = nullptr;
+  const int result = RunDialog([&](HWND dialog) {
+    dialogWindow = dialog;
+    Type(dialog, 212, L"45");
+    Press(dialog, IDOK);
+  });
+  SetFileAttributesW(ini_.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(result, IDOK);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text,
+            L"The settings could not be saved to " + ini_.wstring() + L": the file is read-only.");
+  EXPECT_EQ(boxes.boxes()[0].owner, dialogWindow);
+  EXPECT_TRUE(boxes.boxes()[0].okOnly);
+  EXPECT_EQ(TheMonitorSettings.TestSeconds, 45) << "the values stay in force";
+  EXPECT_EQ(ReadFileBytes(ini_), before);
+}
+
+TEST_F(OptionsDialogTest, EachCheckBoxShowsItsOwnSetting) {
+  // Each of the four on its own: a box set from another setting shows the wrong state in one of these.
+  for (const int on : {210, 211, 219, IDC_WAVE_LOGO_BOX}) {
+    SCOPED_TRACE(on);
+    TheMonitorSettings.AlarmEnabled = on == 210;
+    TheMonitorSettings.FloatOnTop = on == 211;
+    TheMonitorSettings.StartIconic = on == 219;
+    TheMonitorSettings.WaveLogo = on == IDC_WAVE_LOGO_BOX;
+    std::vector<int> states;
+    RunDialog([&](HWND dialog) {
+      for (const int box : {210, 211, 219, IDC_WAVE_LOGO_BOX}) states.push_back(CheckState(dialog, box));
+      Press(dialog, IDCANCEL);
+    });
+    const std::vector<int> expected = {on == 210, on == 211, on == 219, on == IDC_WAVE_LOGO_BOX};
+    EXPECT_EQ(states, expected);
+  }
 }
 
 // --- Cancel, Help, topmost ----------------------------------------------------------------------------------------

@@ -1,6 +1,12 @@
 // The settings store on Windows files: replacing in one step, the read-only attribute, the folder made at need,
-// saves at once from two threads, left-over new files, long paths, and encodings the system's profile reads.
+// saves at once from two threads, left-over new files, long paths, encodings the system's profile reads, and,
+// as Wine meets them on the host, links, devices, files held open by others and planted names.
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <initializer_list>
 #include <string>
 #include <thread>
 
@@ -75,23 +81,32 @@ TEST(SettingsFileOnWindows, TwoThreadsSavingAtOnceAlwaysLeaveOneWholeFile) {
   ASSERT_NE(firstWhole, secondWhole);
 
   std::atomic<int> running{2};
+  std::atomic<int> failedSaves{0};
   const auto saveRepeatedly = [&](const MonitorSettings& s) {
-    for (int i = 0; i < 300; ++i) SaveSettings(s, ini);
+    for (int i = 0; i < 300; ++i) {
+      if (!SaveSettings(s, ini)) ++failedSaves;
+    }
     --running;
   };
   std::thread firstSaver(saveRepeatedly, first);
   std::thread secondSaver(saveRepeatedly, second);
   int reads = 0;
   int mixed = 0;
+  int failedReads = 0;
   while (running > 0) {
-    // Read as the program reads, sharing the file with a save that replaces it.
+    // Read as the program reads, sharing the file with a save that replaces it; now and then, as copies that
+    // start read it (under Wine a rename over a file that is open at that moment is refused until it closes).
+    Sleep(2);
     const std::optional<std::string> seen = ReadWholeFile(ini);
     ++reads;
+    if (!seen) ++failedReads;
     if (seen && *seen != firstWhole && *seen != secondWhole) ++mixed;
   }
   firstSaver.join();
   secondSaver.join();
   EXPECT_EQ(mixed, 0) << "of " << reads << " reads";
+  EXPECT_EQ(failedReads, 0) << "of " << reads << " reads";
+  EXPECT_EQ(failedSaves, 0) << "of 600 saves";
   const std::string last = ReadFileBytes(ini).value_or("");
   EXPECT_TRUE(last == firstWhole || last == secondWhole) << last;
   EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
@@ -146,18 +161,20 @@ TEST(SettingsFileOnWindows, AtStartOurOldNewFilesAreRemovedAndNothingElse) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
   const auto path = [&](const wchar_t* name) { return folder.path() / name; };
-  WriteBytes(path(L"GUSTVANE.INI.77-1.tmp"), "crashed mid-save");
-  WriteBytes(path(L"GUSTVANE.INI.77-2.tmp"), "a save in progress");
-  WriteBytes(path(L"GUSTVANE.INI.77-3.tmp.txt"), "not ours");
-  std::filesystem::create_directory(path(L"GUSTVANE.INI.77-4.tmp"));
-  for (const wchar_t* old : {L"GUSTVANE.INI.77-1.tmp", L"GUSTVANE.INI.77-3.tmp.txt", L"GUSTVANE.INI.77-4.tmp"}) {
+  WriteBytes(path(L"GUSTVANE.INI.00000000000000a1.tmp"), "crashed mid-save");
+  WriteBytes(path(L"GUSTVANE.INI.00000000000000a2.tmp"), "a save in progress");
+  WriteBytes(path(L"GUSTVANE.INI.00000000000000a3.tmp.txt"), "not ours");
+  std::filesystem::create_directory(path(L"GUSTVANE.INI.00000000000000a4.tmp"));
+  for (const wchar_t* old : {L"GUSTVANE.INI.00000000000000a1.tmp", L"GUSTVANE.INI.00000000000000a3.tmp.txt",
+                             L"GUSTVANE.INI.00000000000000a4.tmp"}) {
     MakeOld(path(old), 5);
   }
   MonitorSettings settings;
   LoadSettings(settings, ini);
   EXPECT_EQ(ListFolder(folder.path()),
-            (std::vector<std::filesystem::path>{L"GUSTVANE.INI", L"GUSTVANE.INI.77-2.tmp",
-                                                L"GUSTVANE.INI.77-3.tmp.txt", L"GUSTVANE.INI.77-4.tmp"}));
+            (std::vector<std::filesystem::path>{L"GUSTVANE.INI", L"GUSTVANE.INI.00000000000000a2.tmp",
+                                                L"GUSTVANE.INI.00000000000000a3.tmp.txt",
+                                                L"GUSTVANE.INI.00000000000000a4.tmp"}));
 }
 
 struct EncodingCase {
@@ -202,6 +219,246 @@ TEST(SettingsFileOnWindows, TheSystemsProfileFunctionsReadOurSavesInTheFilesEnco
     EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"String Heap Alarm %", 0, ini.c_str()), 80u);
   }
 }
+
+// Runs one of the host's own programs (Wine starts a program that is no Windows program natively) in `folder`,
+// and waits (at most 5 s) until `done` holds.
+bool RunOnHost(const std::filesystem::path& folder, const std::wstring& program, const std::wstring& arguments,
+               const std::function<bool()>& done) {
+  std::wstring command = program + L" " + arguments;
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  const std::wstring exe = L"Z:" + program;
+  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &process)) {
+    return false;
+  }
+  // Wine gives no handle of a host process to wait on: wait for its work instead.
+  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!done() && std::chrono::steady_clock::now() < giveUp) Sleep(20);
+  return done();
+}
+
+bool IsMissing(const std::filesystem::path& file) {
+  WIN32_FIND_DATAW found{};
+  const HANDLE search = FindFirstFileW(file.c_str(), &found);
+  if (search != INVALID_HANDLE_VALUE) FindClose(search);
+  return search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
+}
+
+// What Win32 cannot make under Wine, made with the host's own programs in a folder: symbolic links, second names
+// and FIFOs. They are removed the host's way too, before the folder goes: under Wine, removing a link through
+// Win32 removes what it leads to.
+class HostFiles {
+ public:
+  explicit HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  ~HostFiles() {
+    std::wstring names;
+    for (const std::wstring& name : made_) names += L" " + name;
+    if (!made_.empty()) {
+      RunOnHost(folder_, L"/bin/rm", L"-f" + names, [this] {
+        return std::all_of(made_.begin(), made_.end(),
+                           [this](const std::wstring& name) { return IsMissing(folder_ / name); });
+      });
+    }
+  }
+  HostFiles(const HostFiles&) = delete;
+  HostFiles& operator=(const HostFiles&) = delete;
+
+  void Link(const std::wstring& target, const std::wstring& name) { Make(L"/bin/ln", L"-s " + target, name); }
+  void SecondName(const std::wstring& file, const std::wstring& name) { Make(L"/bin/ln", file, name); }
+  void Fifo(const std::wstring& name) { Make(L"/usr/bin/mkfifo", L"", name); }
+
+ private:
+  void Make(const std::wstring& program, const std::wstring& arguments, const std::wstring& name) {
+    made_.push_back(name);
+    const std::filesystem::path made = folder_ / name;
+    ASSERT_TRUE(RunOnHost(folder_, program, arguments + L" " + name, [&made] { return !IsMissing(made); })) << name;
+  }
+
+  std::filesystem::path folder_;
+  std::vector<std::wstring> made_;
+};
+
+TEST(SettingsFileOnWindows, ALinkNamedLikeAnOldNewFileLeavesWhatItLeadsToAsItWas) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  const std::string settingsBefore = "[Other]\r\nKeep=me\r\n";
+  WriteBytes(ini, settingsBefore);
+  WriteBytes(folder.path() / L"thesis.txt", "four years of work");
+  const wchar_t* toThesis = L"GUSTVANE.INI.00000000000000b1.tmp";
+  const wchar_t* toSettings = L"GUSTVANE.INI.00000000000000b2.tmp";
+  const wchar_t* secondName = L"GUSTVANE.INI.00000000000000b3.tmp";
+  HostFiles host(folder.path());
+  host.Link(L"thesis.txt", toThesis);
+  host.Link(L"GUSTVANE.INI", toSettings);
+  host.SecondName(L"thesis.txt", secondName);
+  // Old enough to be taken for a crashed save's file (the time is set on what the links lead to).
+  for (const wchar_t* name : {toThesis, toSettings}) MakeOld(folder.path() / name, 5);
+
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, ini));
+  EXPECT_EQ(ReadFileBytes(folder.path() / L"thesis.txt"), "four years of work");
+  EXPECT_EQ(ReadFileBytes(ini).value_or("").substr(0, settingsBefore.size()), settingsBefore);
+  for (const wchar_t* name : {toThesis, toSettings, secondName}) {
+    EXPECT_EQ(platform_files::Inspect(folder.path() / name).kind, platform_files::PathKind::PlainFile) << name;
+  }
+}
+
+TEST(SettingsFileOnWindows, ALinkedSettingsFileIsSavedWhereItLeadsAndStaysALink) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder.path() / L"real");
+  const auto real = folder.path() / L"real" / L"GUSTVANE.INI";
+  WriteBytes(real, "[Other]\r\nKeep=me\r\n[GaleMetr]\r\nTest Seconds=07\r\n");
+  HostFiles host(folder.path());
+  host.Link(L"real/GUSTVANE.INI", L"GUSTVANE.INI");
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, ini));
+  EXPECT_EQ(settings.TestSeconds, 7);
+  settings.UserHeapAlarm = 55;
+  ASSERT_TRUE(SaveSettings(settings, ini));
+  EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"User Heap Alarm %", 0, real.c_str()), 55u);
+  EXPECT_EQ(ReadFileBytes(real).value_or("").substr(0, 18), "[Other]\r\nKeep=me\r\n");
+  // Still a link: what it names is the file in real/.
+  const platform_files::PathFacts facts = platform_files::Inspect(ini);
+  EXPECT_TRUE(facts.real.native().ends_with(L"\\real\\GUSTVANE.INI")) << facts.real.string();
+  EXPECT_EQ(ListFolder(folder.path() / L"real"), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
+}
+
+TEST(SettingsFileOnWindows, ALinkLeadingNowhereOrToItselfIsNeitherReplacedNorFollowed) {
+  for (const wchar_t* target : {L"nowhere/GUSTVANE.INI", L"GUSTVANE.INI"}) {
+    SCOPED_TRACE(std::filesystem::path(target).string());
+    TempFolder folder;
+    HostFiles host(folder.path());
+    host.Link(target, L"GUSTVANE.INI");
+    const auto ini = folder.path() / L"GUSTVANE.INI";
+    MonitorSettings settings;
+    const SaveResult saved = LoadSettings(settings, ini);
+    EXPECT_EQ(saved.failure, SaveFailure::Unreachable);
+    EXPECT_EQ(settings.TestSeconds, 2);
+    EXPECT_EQ(platform_files::Inspect(ini).kind, platform_files::PathKind::Unreachable) << "still the link";
+    EXPECT_FALSE(std::filesystem::exists(folder.path() / L"nowhere"));
+  }
+}
+
+TEST(SettingsFileOnWindows, ASaveWhileAnotherProgramHoldsTheFileOpenLandsOrIsReported) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, ini));
+  const auto hold = [&](DWORD sharing) {
+    return CreateFileW(ini.c_str(), GENERIC_READ, sharing, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  };
+  // Held for a moment, as a reader, an indexer or a virus scanner holds it: with every kind of sharing, and
+  // with reading shared only.
+  for (const DWORD sharing : {DWORD{FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE}, DWORD{FILE_SHARE_READ}}) {
+    SCOPED_TRACE(sharing);
+    const HANDLE brief = hold(sharing);
+    ASSERT_NE(brief, INVALID_HANDLE_VALUE);
+    std::thread release([brief] {
+      Sleep(300);
+      CloseHandle(brief);
+    });
+    settings.GlobalMemoryAlarm = static_cast<std::int16_t>(1000 + sharing);
+    const SaveResult saved = SaveSettings(settings, ini);
+    release.join();
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Global Memory Alarm", 0, ini.c_str()), 1000u + sharing);
+  }
+  {
+    SCOPED_TRACE("held for longer than the retries last");
+    const std::string before = ReadFileBytes(ini).value_or("");
+    const HANDLE holder = hold(FILE_SHARE_READ);
+    ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+    settings.GlobalMemoryAlarm = 3333;
+    const auto start = std::chrono::steady_clock::now();
+    const SaveResult saved = SaveSettings(settings, ini);
+    const auto took = std::chrono::steady_clock::now() - start;
+    CloseHandle(holder);
+    EXPECT_EQ(saved.failure, SaveFailure::InUse);
+    EXPECT_GE(took, std::chrono::milliseconds(1500));
+    EXPECT_LT(took, std::chrono::milliseconds(4000));
+    EXPECT_EQ(ReadFileBytes(ini), before);
+    EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
+  }
+}
+
+// Runs LoadSettings on another thread, so that a read that never ends fails the test by name instead of
+// holding the runner until its time-out.
+std::optional<SaveResult> LoadWithin(MonitorSettings& settings, const std::filesystem::path& ini,
+                                     std::chrono::seconds limit) {
+  auto loading = std::make_shared<std::promise<SaveResult>>();
+  std::future<SaveResult> loaded = loading->get_future();
+  std::thread([loading, &settings, ini] { loading->set_value(LoadSettings(settings, ini)); }).detach();
+  if (loaded.wait_for(limit) != std::future_status::ready) return std::nullopt;
+  return loaded.get();
+}
+
+TEST(SettingsFileOnWindows, ADeviceOrAPipeAsTheSettingsFileIsLeftAloneAtOnce) {
+  TempFolder folder;
+  HostFiles host(folder.path());
+  host.Fifo(L"fifo");
+  host.Link(L"/dev/null", L"null-link");
+  for (const std::filesystem::path& device :
+       {std::filesystem::path(L"COM1"), std::filesystem::path(L"Z:\\dev\\null"), folder.path() / L"null-link",
+        folder.path() / L"fifo", std::filesystem::path(L"Z:\\dev\\tty")}) {
+    SCOPED_TRACE(device.string());
+    static MonitorSettings settings;  // outlives a load that never ends
+    settings = MonitorSettings{};
+    const std::optional<SaveResult> saved = LoadWithin(settings, device, std::chrono::seconds(3));
+    ASSERT_TRUE(saved) << "the load did not end";
+    EXPECT_FALSE(*saved);
+    EXPECT_EQ(settings.TestSeconds, 2);
+    EXPECT_EQ(settings.GlobalMemoryAlarm, 300);
+  }
+}
+
+TEST(SettingsFileOnWindows, ThousandsOfNamesPlantedForThisProcessDoNotStopASave) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  // The names a save could take if they followed from the process id and a count of saves.
+  const std::wstring id = std::to_wstring(GetCurrentProcessId());
+  for (int counter = 0; counter < 3200; ++counter) {
+    const auto planted = folder.path() / (L"GUSTVANE.INI." + id + L"-" + std::to_wstring(counter) + L".tmp");
+    const HANDLE made = CreateFileW(planted.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+    ASSERT_NE(made, INVALID_HANDLE_VALUE);
+    CloseHandle(made);
+  }
+  MonitorSettings settings;
+  EXPECT_TRUE(LoadSettings(settings, ini));
+  EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 2u);
+  EXPECT_EQ(ListFolder(folder.path()).size(), 3201u);
+}
+
+TEST(SettingsFileOnWindows, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
+  TempFolder folder;
+  const std::size_t length = MAX_PATH - 1;
+  const std::size_t folderLength = length - std::wstring(L"\\GUSTVANE.INI").size();
+  std::filesystem::path deep = folder.path();
+  deep /= std::wstring(folderLength - deep.native().size() - 1, L'e');
+  const auto ini = deep / L"GUSTVANE.INI";
+  ASSERT_EQ(ini.native().size(), 259u);
+  MonitorSettings settings;
+  const SaveResult saved = LoadSettings(settings, ini);
+  EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+  EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 2u);
+  EXPECT_EQ(ListFolder(deep), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
+}
+
+TEST(SettingsFileOnWindows, ASaveKeepsTheFilesAttributes) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  WriteBytes(ini, "[GaleMetr]\r\n");
+  ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, ini));
+  const DWORD attributes = GetFileAttributesW(ini.c_str());
+  EXPECT_EQ(attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY), DWORD{FILE_ATTRIBUTE_HIDDEN});
+}
+
 
 }  // namespace
 }  // namespace galemetr::test

@@ -45,6 +45,7 @@ struct SeenErrorBox {
   std::wstring text;
   bool stopIcon = false;
   HWND owner = nullptr;
+  bool okOnly = false;  // an OK button and no other
 };
 
 // While it exists, every message box captioned "Error" that opens on this thread is recorded and closed with
@@ -82,6 +83,8 @@ class ErrorBoxWatcher {
     seen.text = text;
     seen.stopIcon = ShownIcon(box) == LoadIconW(nullptr, IDI_HAND);
     seen.owner = GetWindow(box, GW_OWNER);
+    seen.okOnly = GetDlgItem(box, IDOK) && !GetDlgItem(box, IDCANCEL) && !GetDlgItem(box, IDYES) &&
+                  !GetDlgItem(box, IDNO) && !GetDlgItem(box, IDRETRY) && !GetDlgItem(box, IDABORT);
     active_->boxes_.push_back(seen);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
   }
