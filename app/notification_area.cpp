@@ -4,9 +4,11 @@
 #include "display/live_icon_handover.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
+#include "framework/error_box.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_path.h"
 
 namespace galemetr {
@@ -68,7 +70,10 @@ void TMonitorWindow::ShowCommandMenu() {
 
 void TMonitorWindow::CmTrayIcon(TMessage&) {
   TheMonitorSettings.TrayIcon = TheMonitorSettings.TrayIcon != 0 ? 0 : 1;
-  SaveTrayIconSetting(TheMonitorSettings, SettingsFilePath());
+  // A save that could not be made is said, never shown as done; the switch stays in force for this run.
+  const std::filesystem::path file = SettingsFilePath();
+  const SaveResult saved = SaveTrayIconSetting(TheMonitorSettings, file);
+  if (!saved) ShowErrorBox(HWindow, SaveFailureMessage(file, saved.failure), MB_OK);
   CheckTrayIconItem(HWindow);
   if (WantsNotificationIcon()) {
     TheNotificationIcon.Add(HWindow, TheResourceState);

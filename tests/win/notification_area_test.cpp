@@ -29,6 +29,7 @@
 #include "tests/win/main_window_fixture.h"
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/running_program.h"
+#include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
 namespace {
@@ -420,6 +421,23 @@ TEST_F(NotificationAreaTest, TheSystemMenusTrayIconSwitchesTheIconAndWritesTheSe
   EXPECT_TRUE(ShellHasIcon(main()));
   EXPECT_NE(IniText().find("Tray Icon=1\r\n"), std::string::npos);
   EXPECT_EQ(IniText().find("Tray Icon=0"), std::string::npos);
+}
+
+TEST_F(NotificationAreaTest, ASwitchThatCannotBeSavedSaysSoAndStaysInForce) {
+  BuildAndSample();
+  const std::wstring ini = (folder_.path() / L"GUSTVANE.INI").wstring();
+  const std::string before = IniText();
+  ASSERT_TRUE(SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_READONLY));
+  ErrorBoxWatcher boxes;
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  SetFileAttributesW(ini.c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(boxes.boxes().size(), 1u);
+  EXPECT_EQ(boxes.boxes()[0].text, L"The settings could not be saved to " + ini + L": the file is read-only.");
+  EXPECT_EQ(boxes.boxes()[0].owner, main());
+  EXPECT_TRUE(boxes.boxes()[0].okOnly);
+  EXPECT_EQ(TrayIconItemState() & MF_CHECKED, 0u) << "off for this run all the same";
+  EXPECT_FALSE(ShellHasIcon(main()));
+  EXPECT_EQ(IniText(), before);
 }
 
 TEST_F(NotificationAreaTest, ASettingOfZeroStartsWithoutTheIcon) {
