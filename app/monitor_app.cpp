@@ -54,7 +54,9 @@ void ExtendSystemMenu(HWND window) {
   HMENU systemMenu = GetSystemMenu(window, FALSE);
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(systemMenu, MF_STRING, item.Id, item.Text);
-  if (TheResourceState.IsModernHost != 0) AddTrayIconItem(window);
+  if (TheResourceState.IsModernHost == 0) return;
+  InsertMenuW(systemMenu, CM_QUIT, MF_BYCOMMAND | MF_STRING, CM_PROCESSES, kProcessesMenuItem.Text);
+  AddTrayIconItem(window);
 }
 
 }  // namespace galemetr

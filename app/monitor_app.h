@@ -25,8 +25,12 @@ inline constexpr SystemMenuItem kSystemMenuItems[] = {
     {CM_OPTIONS, L"Options"},          {CM_QUIT, L"Quit "},  // with its trailing blank
 };
 
+// On a modern host only, before "Quit ".
+inline constexpr SystemMenuItem kProcessesMenuItem = {CM_PROCESSES, L"&Processes..."};
+
 // Appends a separator and the five items to the window's system menu and, on the machine the program runs on,
-// a separator and "&Tray Icon", checked as the setting is (AddTrayIconItem, app/notification_area.cpp).
+// "&Processes..." before "Quit " and a separator and "&Tray Icon", checked as the setting is (AddTrayIconItem,
+// app/notification_area.cpp).
 void ExtendSystemMenu(HWND window);
 void AddTrayIconItem(HWND window);
 

@@ -1,13 +1,18 @@
-// The main window's five commands, reached by its buttons and by the items of its system menu.
+// The main window's five commands, reached by its buttons and by the items of its system menu, and on a
+// modern host the processes' window.
+#include <windowsx.h>
+
 #include "app/help.h"
 #include "display/history_state.h"
 #include "display/history_window.h"
 #include "display/monitor_window.h"
+#include "display/process_window.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/dialog.h"
 #include "resources/resource_ids.h"
 #include "options/options_dialog_win.h"
+#include "sampling/sampling_cycle.h"
 
 namespace galemetr {
 
@@ -29,6 +34,17 @@ void TMonitorWindow::CmHistory(TMessage&) {
 
 void TMonitorWindow::CmOptions(TMessage&) { Application->ExecDialog(new TOptionsDialog(this, ShowOptionsHelp)); }
 
+void TMonitorWindow::CmProcesses(TMessage&) {
+  if (TheResourceState.IsModernHost != 0) ShowProcessWindow(this, probe_);
+}
+
+// The GDI and USER rows reach from the GDI row's top to the menu row's.
+void TMonitorWindow::WMLButtonDblClk(TMessage& message) {
+  const int y = GET_Y_LPARAM(message.LParam);
+  if (y >= RowTop(ResourceKind::Gdi) && y < RowTop(ResourceKind::Menu)) return CmProcesses(message);
+  DefWndProc(message);
+}
+
 // Through WM_CLOSE, so that the Quit button, the system menu's "Quit " and its Close take one close path.
 void TMonitorWindow::CmQuit(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
@@ -40,6 +56,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_HISTORY: return CmHistory(message);
     case CM_OPTIONS: return CmOptions(message);
     case CM_QUIT: return CmQuit(message);
+    case CM_PROCESSES: return CmProcesses(message);
     case CM_TRAY_ICON: return CmTrayIcon(message);
     default: return DefWndProc(message);
   }

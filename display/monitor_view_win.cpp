@@ -1,6 +1,8 @@
 // WindowMonitorView: the sampler's window-side interface realised over the main window.
 #include "display/monitor_view_win.h"
 
+#include "display/process_window.h"
+
 #include <string>
 
 #include "display/live_icon_handover.h"
@@ -47,8 +49,10 @@ void WindowMonitorView::Raise() {
   SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
-void WindowMonitorView::SampleTaken() {
-  if (TheResourceState.IsModernHost != 0) TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings);
+void WindowMonitorView::SampleTaken(SystemProbe& probe) {
+  if (TheResourceState.IsModernHost == 0) return;
+  TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);
+  RefreshProcessWindow();
 }
 
 void WindowMonitorView::ShowErrorMessage(std::string_view text, MessageIcon) {

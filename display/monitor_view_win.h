@@ -23,8 +23,8 @@ class WindowMonitorView final : public MonitorView {
   bool IsMinimised() override;
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
-  // On the machine the program runs on, the notification-area icon follows the sample.
-  void SampleTaken() override;
+  // On the machine the program runs on, the notification-area icon and the processes' window follow the sample.
+  void SampleTaken(SystemProbe& probe) override;
 
  private:
   HWND Window() const;

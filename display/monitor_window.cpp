@@ -214,7 +214,7 @@ void DrawIconFace(HDC dc, HDC pictures, const ResourceState& state) {
 }
 
 TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProbe& probe)
-    : TWindow(parent, title) {
+    : TWindow(parent, title), probe_(probe) {
   DetectWindowsVersion(TheResourceState, probe);
   DescribeRowsFrom(probe);
   LoadSettingsAtStart(TheMonitorSettings);
@@ -257,6 +257,9 @@ void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
   windowClass.hbrBackground = BackgroundBrush;
   // No class icon: the window's icon is drawn from the figures.
   windowClass.hIcon = nullptr;
+  // A double-click on the GDI or USER row opens the processes' window on a modern host; a described Windows
+  // 3.x machine keeps its class as it was.
+  if (TheResourceState.IsModernHost != 0) windowClass.style |= CS_DBLCLKS;
   TheResourceState.LogoFrame = 1;
   TheResourceState.HeapsFound = 0;
   TheResourceState.AlarmActive = 0;

@@ -41,7 +41,11 @@ class TMonitorWindow : public TWindow {
   void CmHistory(TMessage& message);
   void CmOptions(TMessage& message);
   void CmQuit(TMessage& message);
+  // On a modern host: the "GUI Objects by Process" window, from the system menu and a double-click on the GDI
+  // or USER row.
+  void CmProcesses(TMessage& message);
   void WMSysCommand(TMessage& message);
+  void WMLButtonDblClk(TMessage& message);
 
   // The notification area (app/notification_area.cpp): the icon added when the setting and the machine want it,
   // the icon's clicks, the system menu's "&Tray Icon", and the icon added again for a shell made anew.
@@ -64,6 +68,8 @@ class TMonitorWindow : public TWindow {
   void TakeFirstFocus();
   void RefreshReadouts();
 
+  SystemProbe& probe_;
+
   static constexpr TResponse<TMonitorWindow> Responses[] = {
       {OnCommand(CM_ABOUT), &TMonitorWindow::CmAbout},
       {OnCommand(CM_HELP), &TMonitorWindow::CmHelp},
@@ -71,6 +77,8 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_HISTORY), &TMonitorWindow::CmHistory},
       {OnCommand(CM_OPTIONS), &TMonitorWindow::CmOptions},
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
+      {OnCommand(CM_PROCESSES), &TMonitorWindow::CmProcesses},
+      {OnMessage(WM_LBUTTONDBLCLK), &TMonitorWindow::WMLButtonDblClk},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
       {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},

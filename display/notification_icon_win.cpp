@@ -140,11 +140,11 @@ void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
   CallShell(NIM_MODIFY, data);
 }
 
-void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings) {
+void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
   if (!window_) return;
   const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
   Refresh(state);
-  if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state));
+  if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state, &probe));
 }
 
 }  // namespace galemetr

@@ -47,7 +47,8 @@ class NotificationIcon {
 
   // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
   // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
-  void ShowSample(const ResourceState& state, const MonitorSettings& settings);
+  // For GDI and USER the balloon names the process from `probe`'s latest readings.
+  void ShowSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe);
 
   // Hands the shell a face that differs from the one last handed, with the latest tooltip. A tooltip that changed
   // under the same face is handed only while the pointer rests on the icon: the shell shows it nowhere else, and

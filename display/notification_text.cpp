@@ -5,6 +5,8 @@
 
 #include "display/memory_readout.h"
 #include "sampling/grouped_digits.h"
+#include "sampling/gui_object_history.h"
+#include "sampling/gui_object_limit.h"
 #include "sampling/resource_metrics.h"
 
 namespace galemetr {
@@ -26,6 +28,33 @@ constexpr std::wstring_view UnitName(MemoryUnit unit) {
 }
 
 // The decimal digits of a figure, grouped in threes as the other tooltips write them ("22,981").
+// A UTF-8 text (a process's image name) as wide characters; a byte that starts no character stands for U+FFFD.
+template <class Text>
+void AppendUtf8(Text& text, std::string_view utf8) {
+  std::size_t index = 0;
+  while (index < utf8.size()) {
+    const auto lead = static_cast<unsigned char>(utf8[index]);
+    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
+    char32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
+    bool whole = extra >= 0 && index + extra < utf8.size();
+    for (int more = 1; whole && more <= extra; ++more) {
+      const auto next = static_cast<unsigned char>(utf8[index + more]);
+      whole = (next & 0xC0) == 0x80;
+      code = (code << 6) | (next & 0x3Fu);
+    }
+    index += whole ? static_cast<std::size_t>(extra) + 1 : 1;
+    if (!whole) code = 0xFFFD;
+    if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
+      const wchar_t pair[] = {static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)),
+                              static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
+      text.Append(std::wstring_view(pair, 2));
+    } else {
+      const wchar_t single = static_cast<wchar_t>(code);
+      text.Append(std::wstring_view(&single, 1));
+    }
+  }
+}
+
 template <class Text>
 void AppendNumber(Text& text, std::int32_t value) {
   if (value < 0) text.Append(L"-");
@@ -93,17 +122,38 @@ AlarmOnsets TakeAlarmOnsets(BalloonRule& rule, const ResourceState& state, const
   return onsets;
 }
 
-void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state) {
+void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state,
+                       SystemProbe* probe) {
+  const bool guiObjects = kind == ResourceKind::Gdi || kind == ResourceKind::User;
+  const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
+  char words[kBalloonTextCapacity];
+  const GuiObjectHistory* outlooks = probe && guiObjects ? probe->GuiObjectOutlooks() : nullptr;
+  if (outlooks && AnyFullSoon(*outlooks, objects)) {
+    const OutlookOwner soonest = *outlooks->Soonest(objects);
+    char unnamed[24];
+    const char* who = soonest.IsSession() ? "" : ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId,
+                                                             unnamed);
+    DescribeFullSoon(who, soonest.IsSession(), *soonest.Outlook, objects, words);
+    AppendUtf8(text, words);
+    return;
+  }
   text.Append(ShortName(kind));
   text.Append(L" ");
   AppendPercent(text, kind, state);
   text.Append(L" used");
+  const GuiLimitReport* limit = probe && guiObjects ? probe->LimitThatBites(kind) : nullptr;
+  if (limit) {
+    DescribeGuiLimit(*limit, objects, words);
+    text.Append(L" (");
+    AppendUtf8(text, words);
+    text.Append(L")");
+  }
   if (kind != ResourceKind::Memory) return;
   text.Append(L", ");
   AppendFreeMemory(text, state);
 }
 
-BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state) {
+BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state, SystemProbe* probe) {
   BalloonText balloon;
   balloon.Title.Append(L"Running low: ");
   bool first = true;
@@ -115,7 +165,7 @@ BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state
     }
     first = false;
     balloon.Title.Append(ShortName(kind));
-    AppendBalloonLine(balloon.Text, kind, state);
+    AppendBalloonLine(balloon.Text, kind, state, probe);
   }
   return balloon;
 }

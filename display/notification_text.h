@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "sampling/resource_state.h"
+#include "sampling/system_probe.h"
 #include "settings/monitor_settings.h"
 
 namespace galemetr {
@@ -64,9 +65,13 @@ struct BalloonText {
   FixedText<kBalloonTextCapacity> Text;
 };
 // The balloon for the onsets of one sample: the title names the resources ("Running low: Memory, GDI"), the text
-// gives one line for each (BalloonLine).
-BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state);
-// One resource's line: "Memory 97% used, 250 MB free", "GDI 85% used".
-void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state);
+// gives one line for each (BalloonLine). With a probe, GDI and USER name their process.
+BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state, SystemProbe* probe = nullptr);
+// One resource's line: "Memory 97% used, 250 MB free", "GDI 85% used". For GDI and USER, from the probe's latest
+// readings: while one will reach its limit within 15 minutes, that forecast ("leaky.exe will reach its GDI
+// quota in about 12 min"); otherwise the share with the limit that bites ("GDI 85% used (explorer.exe: 8,500 of
+// 10,000 GDI objects)").
+void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state,
+                       SystemProbe* probe = nullptr);
 
 }  // namespace galemetr

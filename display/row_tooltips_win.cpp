@@ -5,11 +5,13 @@
 #include <commctrl.h>
 
 #include <cstddef>
+#include <cstring>
 
 #include "display/memory_readout.h"
 #include "display/monitor_window.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
+#include "sampling/gui_object_history.h"
 #include "sampling/gui_object_limit.h"
 #include "sampling/resource_state.h"
 #include "sampling/sampling_cycle.h"
@@ -23,7 +25,9 @@ namespace {
 constexpr std::int16_t kRowPitch = 49;
 constexpr std::int16_t kFaceWidth = 348;
 constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
-constexpr std::size_t kTipTextSize = 128;
+constexpr std::size_t kTipTextSize = 320;
+// Wide enough for the longest line; a second line names the one that is full sooner.
+constexpr int kTipWidth = 640;
 
 struct RowTooltips {
   SystemProbe* source = nullptr;
@@ -47,6 +51,25 @@ void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   SendMessageW(control, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }
 
+bool IsTheLimit(const OutlookOwner& owner, const GuiLimitReport& report) {
+  if (owner.IsSession() || report.IsSession) return owner.IsSession() == report.IsSession;
+  return owner.Process->ProcessId == report.ProcessId;
+}
+
+// A second line when another process (or the session) will be full before the limit that bites.
+void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text, std::size_t room) {
+  const GuiObjectHistory* history = TheRowTooltips.source->GuiObjectOutlooks();
+  const std::optional<OutlookOwner> soonest = history ? history->Soonest(kind) : std::nullopt;
+  if (!soonest || IsTheLimit(*soonest, report)) return;
+  const std::size_t used = std::strlen(text);
+  if (used + 2 >= room) return;
+  text[used] = '\n';
+  char unnamed[24];
+  const char* who =
+      soonest->IsSession() ? "Session" : ProcessName(soonest->Process->ImageName, soonest->Process->ProcessId, unnamed);
+  DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
+}
+
 // Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
 void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   text[0] = L'\0';
@@ -56,7 +79,9 @@ void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   } else {
     const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
     if (!report) return;
-    DescribeGuiLimit(*report, kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User, utf8);
+    const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
+    DescribeGuiLimit(*report, objects, utf8);
+    AddSoonerLine(objects, *report, utf8, sizeof utf8);
   }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
 }
@@ -80,6 +105,7 @@ void AttachRowTooltips(HWND window) {
                                  ProgramInstance(), nullptr);
   if (!control) return;
   for (const ResourceKind kind : kRowsWithTips) AddRowTool(control, window, kind);
+  SendMessageW(control, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
   TheRowTooltips.control = control;
 }
 

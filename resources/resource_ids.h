@@ -3,8 +3,9 @@
 #define GALEMETR_RESOURCES_RESOURCE_IDS_H
 
 /*
- * Kept readable by both windres and C++: plain #define lines only, one literal each. Every value here
- * (name or number) is distinct; the Windows resources test reads this file and fails on a duplicate.
+ * Kept readable by both windres and C++: plain #define lines only, one literal each. Every name is distinct,
+ * every command number among the commands (CM_) and every control number among the controls; the Windows
+ * resources test reads this file and fails on a duplicate.
  * Names are in capitals because resource names are stored that way and looked up without regard to case.
  * In C++ a name is used as GALEMETR_WIDE(IDB_LED0), which gives the wide string L"LED0BMP".
  */
@@ -66,6 +67,9 @@
 #define CM_OPTIONS 204
 #define CM_QUIT 205
 #define CM_HISTORY_OK 206
+/* The "GUI Objects by Process" window: shown by the host's system-menu item, closed by its OK. */
+#define CM_PROCESSES 207
+#define CM_PROCESSES_OK 208
 #define CM_OPTIONS_HELP 998
 
 /* The system menu's checked item that keeps or takes away the notification-area icon (the machine the program

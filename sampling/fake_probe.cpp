@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <utility>
 
+#include "sampling/gui_object_readings.h"
+#include "sampling/gui_object_source.h"
+
 namespace galemetr {
 
 namespace {
@@ -50,6 +53,104 @@ void SetCmosMemorySizes(CmosBytes& registers, std::uint16_t baseKB, std::uint16_
   registers[kBaseMemoryLow + 1] = static_cast<std::uint8_t>(baseKB >> 8);
   registers[kExtendedMemoryLow] = static_cast<std::uint8_t>(extendedKB & 0xFFu);
   registers[kExtendedMemoryLow + 1] = static_cast<std::uint8_t>(extendedKB >> 8);
+}
+
+// The described session as a GuiObjectSource: the timeline's counts up to the step the probe has reached,
+// kept as they change so that a pass looks at each step once and allocates nothing.
+class FakeProbe::HostCounting final : public GuiObjectSource {
+ public:
+  explicit HostCounting(FakeProbe& probe)
+      : probe_(probe), readings_(*this, probe), running_(Host().processes.size()) {
+    pass_.reserve(running_.size());
+  }
+
+  GuiObjectReadings& Readings() {
+    CatchUp();
+    return readings_;
+  }
+  const GuiObjectReadings& Latest() const { return readings_; }
+
+  SessionGuiObjects CountSession() override {
+    if (!Host().countsGuiObjects) return {GuiCountStatus::NotImplemented, {}};
+    if (!session_) return {GuiCountStatus::Refused, {}};
+    return {GuiCountStatus::Counted, *session_};
+  }
+
+  // A process's start is the step it started at, so an id given again later is another process.
+  ProcessPass CountProcesses() override {
+    if (!Host().countsGuiObjects) return {{}, GuiCountStatus::NotImplemented};
+    pass_.clear();
+    const std::vector<FakeProcess>& processes = Host().processes;
+    for (std::size_t index = 0; index < processes.size(); ++index) {
+      if (!running_[index]) continue;
+      const bool opens = processes[index].opens;
+      pass_.push_back({processes[index].id, opens ? running_[index]->counts.Gdi : 0,
+                       opens ? running_[index]->counts.User : 0, opens, running_[index]->startStep + 1});
+    }
+    return {pass_, GuiCountStatus::Counted};
+  }
+
+  GuiObjectQuotas ReadQuotas() override { return Host().quotas; }
+
+  void ReadImageName(std::uint32_t processId, std::span<char> name) override {
+    if (name.empty()) return;
+    name[0] = '\0';
+    const std::vector<FakeProcess>& processes = Host().processes;
+    for (std::size_t index = 0; index < processes.size(); ++index) {
+      if (!running_[index] || processes[index].id != processId || !processes[index].opens) continue;
+      const std::size_t length = std::min(processes[index].image.size(), name.size() - 1);
+      std::copy_n(processes[index].image.data(), length, name.data());
+      name[length] = '\0';
+    }
+  }
+
+ private:
+  struct Running {
+    GuiObjectCounts counts;
+    std::size_t startStep = 0;
+  };
+
+  const FakeHost& Host() const { return *probe_.machine_.host; }
+
+  void CatchUp() {
+    const std::vector<FakeStep>& timeline = probe_.machine_.timeline;
+    const std::size_t current = probe_.CurrentStepIndex();
+    for (; applied_ < timeline.size() && applied_ <= current; ++applied_) {
+      const FakeStep& step = timeline[applied_];
+      session_ = step.sessionObjects;
+      for (const FakeProcessCounts& change : step.processCounts) {
+        if (change.process >= running_.size()) continue;
+        std::optional<Running>& running = running_[change.process];
+        if (!change.objects) {
+          running.reset();
+        } else if (running) {
+          running->counts = *change.objects;
+        } else {
+          running = Running{*change.objects, applied_};
+        }
+      }
+    }
+  }
+
+  FakeProbe& probe_;
+  GuiObjectReadings readings_;
+  std::vector<std::optional<Running>> running_;
+  std::vector<ProcessGuiObjects> pass_;
+  std::optional<GuiObjectCounts> session_;
+  std::size_t applied_ = 0;  // the steps before this one are applied
+};
+
+FakeProbe::HostCountingSlot::HostCountingSlot() = default;
+FakeProbe::HostCountingSlot::~HostCountingSlot() = default;
+FakeProbe::HostCountingSlot::HostCountingSlot(HostCountingSlot&&) noexcept {}
+FakeProbe::HostCountingSlot& FakeProbe::HostCountingSlot::operator=(HostCountingSlot&&) noexcept {
+  counting.reset();
+  return *this;
+}
+
+FakeProbe::HostCounting& FakeProbe::Counting() {
+  if (!hostCounting_.counting) hostCounting_.counting = std::make_unique<HostCounting>(*this);
+  return *hostCounting_.counting;
 }
 
 FakeProbe::FakeProbe(FakeMachine machine) : machine_(std::move(machine)) {}
@@ -200,10 +301,26 @@ std::optional<HeapSpaces> FakeProbe::ReadHeapSpaces(Handle16 module) {
   const FakeStep* step = CurrentStep();
   for (const FakeModule& known : machine_.modules) {
     if (known.handle != module) continue;
-    if (SameModuleName(known.name, "GDI")) return step == nullptr ? HeapSpaces{} : step->gdi;
-    if (SameModuleName(known.name, "USER")) return step == nullptr ? HeapSpaces{} : step->user;
+    const bool gdi = SameModuleName(known.name, "GDI");
+    if (!gdi && !SameModuleName(known.name, "USER")) continue;
+    if (machine_.host) return Counting().Readings().Read(gdi ? GuiObjectKind::Gdi : GuiObjectKind::User);
+    if (step == nullptr) return HeapSpaces{};
+    return gdi ? step->gdi : step->user;
   }
-  return HeapSpaces{};
+  return machine_.host ? std::nullopt : std::optional<HeapSpaces>(HeapSpaces{});
+}
+
+const GuiLimitReport* FakeProbe::LimitThatBites(ResourceKind kind) {
+  if (!machine_.host || !hostCounting_.counting || (kind != ResourceKind::Gdi && kind != ResourceKind::User)) {
+    return nullptr;
+  }
+  return hostCounting_.counting->Latest().LatestReport(kind == ResourceKind::Gdi ? GuiObjectKind::Gdi
+                                                                                 : GuiObjectKind::User);
+}
+
+const GuiObjectHistory* FakeProbe::GuiObjectOutlooks() {
+  if (!machine_.host || !hostCounting_.counting) return nullptr;
+  return &hostCounting_.counting->Latest().History();
 }
 
 void FakeProbe::ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) {

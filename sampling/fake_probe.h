@@ -4,10 +4,12 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "sampling/gui_object_limit.h"
 #include "sampling/system_probe.h"
 
 namespace galemetr {
@@ -38,6 +40,13 @@ struct FakeBlockSize {
   std::optional<std::uint32_t> size;
 };
 
+// A process of a described machine of today, by its place in FakeHost::processes: its counts from a step on,
+// or nothing where it ends at that step.
+struct FakeProcessCounts {
+  std::size_t process = 0;
+  std::optional<GuiObjectCounts> objects;
+};
+
 // The readings of one step of the timeline. Heaps without a figure are not measured.
 struct FakeStep {
   std::uint64_t freeBytes = 0;
@@ -47,6 +56,25 @@ struct FakeStep {
   std::vector<FakeBlockSize> blockSizes;
   // How many free-memory readings the step lasts.
   std::uint32_t repeat = 1;
+  // On a described machine of today: the session's GUI objects (nothing: the platform refuses the session's
+  // count), and the processes that start, change or end at this step; the others stay as they were.
+  std::optional<GuiObjectCounts> sessionObjects{};
+  std::vector<FakeProcessCounts> processCounts{};
+};
+
+struct FakeProcess {
+  std::string image;  // "leaky.exe"
+  std::uint32_t id = 0;
+  bool opens = true;  // false: the program may not open it, so its objects are not counted
+};
+
+// A described machine of today (Windows 10/11, or Wine when it cannot count GUI objects). Its memory figures
+// are set in the FakeMachine as the host's probe would report them; these are the GUI objects.
+struct FakeHost {
+  bool countsGuiObjects = true;
+  GuiObjectQuotas quotas;  // 0 where the registry names none
+  // A process runs from the first step that gives its counts until a step ends it.
+  std::vector<FakeProcess> processes;
 };
 
 // Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock, in the
@@ -77,6 +105,9 @@ struct FakeMachine {
   std::vector<FakeStep> timeline;
   std::uint32_t tickCount = 0;
   FakeClock clock = FakeClock::Fixed;
+  // Given for a machine of today: the probe answers as the host's does, GDI and USER against the limit that
+  // bites, from the timeline's session and process counts.
+  std::optional<FakeHost> host;
 };
 
 // Sets the CMOS bytes of base and extended memory, low byte first.
@@ -115,8 +146,23 @@ class FakeProbe final : public SystemProbe {
   void ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) override;
   std::uint32_t ReadTickCount() override;
   std::uint32_t TickStepMs() override;
+  bool IsModernHost() override { return machine_.host.has_value(); }
+  const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
+  const GuiObjectHistory* GuiObjectOutlooks() override;
 
  private:
+  class HostCounting;
+  // Made at the first GDI or USER reading of a described machine of today. It refers to the probe it is in, so
+  // a probe moved or assigned starts its counting afresh.
+  struct HostCountingSlot {
+    std::unique_ptr<HostCounting> counting;
+    HostCountingSlot();
+    ~HostCountingSlot();
+    HostCountingSlot(HostCountingSlot&&) noexcept;
+    HostCountingSlot& operator=(HostCountingSlot&&) noexcept;
+  };
+  HostCounting& Counting();
+
   void Log(std::string_view operation);
   void Log(std::string_view operation, std::string_view arguments);
   const FakeBlock* FindBlock(Handle16 block) const;
@@ -132,6 +178,7 @@ class FakeProbe final : public SystemProbe {
   std::chrono::steady_clock::time_point clockStart_ = std::chrono::steady_clock::now();
   bool logging_ = false;
   std::vector<std::string> callLog_;
+  HostCountingSlot hostCounting_;
 };
 
 }  // namespace galemetr

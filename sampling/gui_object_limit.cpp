@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <limits>
 
-#include "sampling/grouped_digits.h"
 
 namespace galemetr {
 
@@ -61,10 +60,15 @@ std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
   return std::min(registryQuota, kSessionObjectLimit);
 }
 
+std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
+                                                    std::span<const ProcessGuiObjects> processes) {
+  return sessionObjects ? sessionObjects : SummedObjects(processes, kind);
+}
+
 std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
                                                std::span<const ProcessGuiObjects> processes,
                                                std::uint32_t registryQuota) {
-  if (!sessionObjects) sessionObjects = SummedObjects(processes, kind);
+  sessionObjects = SessionOrSummedObjects(kind, sessionObjects, processes);
   if (!sessionObjects) return std::nullopt;
   const Load session{*sessionObjects, kSessionObjectLimit};
   GuiLimitReading reading{SpacesUnder(session), {}};
@@ -83,21 +87,18 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
   return reading;
 }
 
+const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,
+                        std::span<char> room) {
+  if (imageName[0] != '\0' || room.empty()) return imageName.data();
+  std::snprintf(room.data(), room.size(), "Process %u", static_cast<unsigned>(processId));
+  return room.data();
+}
+
 void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text) {
   if (text.empty()) return;
-  char objects[16];
-  char limit[16];
-  WriteGrouped(report.Objects, objects, sizeof objects);
-  WriteGrouped(report.Limit, limit, sizeof limit);
-  const char* who = report.IsSession ? "Session" : report.ImageName.data();
-  // An unnamed process (its name could not be read) still says which it is.
   char unnamed[24];
-  if (!report.IsSession && report.ImageName[0] == '\0') {
-    std::snprintf(unnamed, sizeof unnamed, "Process %u", static_cast<unsigned>(report.ProcessId));
-    who = unnamed;
-  }
-  std::snprintf(text.data(), text.size(), "%s: %s of %s %s objects", who, objects, limit,
-                kind == GuiObjectKind::Gdi ? "GDI" : "USER");
+  const char* who = report.IsSession ? "Session" : ProcessName(report.ImageName, report.ProcessId, unnamed);
+  DescribeOutlook(who, report, kind, text);
 }
 
 }  // namespace galemetr

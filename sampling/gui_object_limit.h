@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 
+#include "sampling/gui_object_forecast.h"
 #include "sampling/system_probe.h"
 
 namespace galemetr {
@@ -16,8 +17,6 @@ inline constexpr std::uint32_t kSessionObjectLimit = 65536;
 // What a process may hold of each where the registry names no quota.
 inline constexpr std::uint32_t kDefaultProcessObjectQuota = 10000;
 
-enum class GuiObjectKind { Gdi, User };
-
 // One process's objects, as one pass over the processes counted them.
 struct ProcessGuiObjects {
   std::uint32_t ProcessId = 0;
@@ -25,6 +24,8 @@ struct ProcessGuiObjects {
   std::uint32_t UserObjects = 0;
   // False for a process the program may not open or whose objects the platform would not count.
   bool Counted = false;
+  // When the process started, in the source's own unit: the same id with another start is another process.
+  std::uint64_t Started = 0;
 };
 
 struct GuiObjectCounts {
@@ -38,13 +39,12 @@ using GuiObjectQuotas = GuiObjectCounts;
 // Room for a process's image name in UTF-8 with its terminating 0; a longer one is cut short.
 inline constexpr std::size_t kImageNameSize = 64;
 
-// The limit that bites for one kind, what the tooltip of its row names.
-struct GuiLimitReport {
+// The limit that bites for one kind, what the tooltip of its row names: its count, its limit and, once its
+// history gives one, its forecast.
+struct GuiLimitReport : GuiObjectOutlook {
   bool IsSession = true;
   std::uint32_t ProcessId = 0;  // the process nearest its quota, when a process is the limit
   std::array<char, kImageNameSize> ImageName{};
-  std::uint32_t Objects = 0;
-  std::uint32_t Limit = 0;
 };
 
 struct GuiLimitReading {
@@ -55,6 +55,11 @@ struct GuiLimitReading {
 // The quota that holds: the registry's figure, 10000 where it names none, never above the session's table.
 std::uint32_t EffectiveQuota(std::uint32_t registryQuota);
 
+// The session's objects of one kind: its own count when there is one, else the counted processes' sum;
+// nothing when neither was counted.
+std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
+                                                    std::span<const ProcessGuiObjects> processes);
+
 // Of the session's objects against its table and the most loaded counted process against its quota, the one
 // that leaves the smaller share free (the session on a tie). The reading gives the objects that remain under
 // that limit and the limit as the heap size (65536 as 0), so the percentage is the share used. Without a
@@ -63,8 +68,13 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
                                                std::span<const ProcessGuiObjects> processes,
                                                std::uint32_t registryQuota);
 
-// "explorer.exe: 1,234 of 10,000 GDI objects" or "Session: 12,345 of 65,536 USER objects", cut to fit `text`
-// and always ended with 0.
+// The image name, or "Process 1234" where it could not be read (written into `room`), so that an unnamed
+// process still says which it is.
+const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,
+                        std::span<char> room);
+
+// "explorer.exe: 1,234 of 10,000 GDI objects" or "Session: 12,345 of 65,536 USER objects", with the forecast
+// when there is one (DescribeOutlook), cut to fit `text` and always ended with 0.
 void DescribeGuiLimit(const GuiLimitReport& report, GuiObjectKind kind, std::span<char> text);
 
 }  // namespace galemetr

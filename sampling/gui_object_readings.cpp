@@ -30,13 +30,19 @@ void GuiObjectReadings::TakePass() {
   if (pass.Status == GuiCountStatus::NotImplemented) {
     countable_ = false;
     readings_ = {};
+    history_.Clear();
     return;
   }
   if (!quotas_) quotas_ = source_.ReadQuotas();
+  std::array<std::optional<std::uint32_t>, kKinds> sessionObjects;
+  for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
+    sessionObjects[Index(kind)] = SessionOrSummedObjects(kind, SessionObjects(kind, session), pass.Processes);
+  }
+  history_.Record(clock_.ReadTickCount(), sessionObjects, pass.Processes, *quotas_, source_);
   for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
     const std::uint32_t quota = kind == GuiObjectKind::Gdi ? quotas_->Gdi : quotas_->User;
-    readings_[Index(kind)] = TighterGuiLimit(kind, SessionObjects(kind, session), pass.Processes, quota);
-    NameProcess(kind);
+    readings_[Index(kind)] = TighterGuiLimit(kind, sessionObjects[Index(kind)], pass.Processes, quota);
+    NameAndForecast(kind);
   }
   unread_ = {true, true};
 }
@@ -47,11 +53,21 @@ std::optional<std::uint32_t> GuiObjectReadings::SessionObjects(GuiObjectKind kin
   return kind == GuiObjectKind::Gdi ? session.Objects.Gdi : session.Objects.User;
 }
 
-// Only the process that is the limit is named; when it is the limit of both kinds its name is read once.
-void GuiObjectReadings::NameProcess(GuiObjectKind kind) {
+// The limit's name and forecast come from the history; only a process it does not track (its table full) is
+// named by the source, and a process that is the limit of both kinds is named once.
+void GuiObjectReadings::NameAndForecast(GuiObjectKind kind) {
   std::optional<GuiLimitReading>& reading = readings_[Index(kind)];
-  if (!reading || reading->Report.IsSession) return;
+  if (!reading) return;
   GuiLimitReport& report = reading->Report;
+  if (report.IsSession) {
+    if (const GuiObjectOutlook* session = history_.Session(kind)) static_cast<GuiObjectOutlook&>(report) = *session;
+    return;
+  }
+  if (const TrackedProcess* tracked = history_.Find(report.ProcessId)) {
+    report.ImageName = tracked->ImageName;
+    static_cast<GuiObjectOutlook&>(report) = tracked->Of(kind);
+    return;
+  }
   const std::optional<GuiLimitReading>& gdi = readings_[Index(GuiObjectKind::Gdi)];
   if (kind == GuiObjectKind::User && gdi && !gdi->Report.IsSession && gdi->Report.ProcessId == report.ProcessId) {
     report.ImageName = gdi->Report.ImageName;

@@ -46,6 +46,13 @@ DWORD ReadQuota(const wchar_t* name) {
   return value;
 }
 
+// The creation time tells a process from a later one that was given the same id; 0 when it cannot be read.
+std::uint64_t StartTime(HANDLE process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
+  return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
 // The file name of a path, converted to UTF-8 and cut, where it must be, before a character that does not fit.
 void StoreFileName(const wchar_t* path, std::span<char> name) {
   const wchar_t* slash = std::wcsrchr(path, L'\\');
@@ -73,22 +80,23 @@ SessionGuiObjects Win32GuiObjectSource::CountSession() {
   return {user.status, {gdi.objects, user.objects}};
 }
 
-// Per process: one open, two counts, one close.
+// Per process: one open, two counts, its start time, one close.
 ProcessPass Win32GuiObjectSource::CountProcesses() {
   DWORD bytes = 0;
   if (!EnumProcesses(room_->ids, static_cast<DWORD>(sizeof room_->ids), &bytes)) return {};
   const std::size_t count = bytes / sizeof(DWORD);
   for (std::size_t index = 0; index < count; ++index) {
     ProcessGuiObjects& entry = room_->processes[index];
-    entry = {room_->ids[index], 0, 0, false};
+    entry = {room_->ids[index], 0, 0, false, 0};
     HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, room_->ids[index]);
     if (process == nullptr) continue;
     const GuiCount gdi = CountGuiObjects(process, GR_GDIOBJECTS);
     const GuiCount user = CountGuiObjects(process, GR_USEROBJECTS);
+    const std::uint64_t started = StartTime(process);
     CloseHandle(process);
     const GuiCountStatus status = Worse(gdi.status, user.status);
     if (status == GuiCountStatus::NotImplemented) return {{}, status};
-    entry = {room_->ids[index], gdi.objects, user.objects, status == GuiCountStatus::Counted};
+    entry = {room_->ids[index], gdi.objects, user.objects, status == GuiCountStatus::Counted, started};
   }
   return {std::span<const ProcessGuiObjects>(room_->processes, count), GuiCountStatus::Counted};
 }

@@ -7,22 +7,11 @@
 #include <utility>
 
 #include "sampling/gui_object_source_win.h"
+#include "sampling/host_memory.h"
 
 namespace galemetr {
 
 namespace {
-
-constexpr std::uint32_t WF_PMODE = 0x01;
-
-// The host has no conventional memory of its own; a PC's was always 640 KB below the first megabyte.
-constexpr std::uint32_t kBaseMemoryKB = 640;
-constexpr std::uint64_t kFirstMegabyteKB = 1024;
-constexpr std::uint16_t kPageSize = 4096;
-
-template <typename Narrow>
-Narrow HeldAt(std::uint64_t value, Narrow largest) {
-  return static_cast<Narrow>(std::min<std::uint64_t>(value, largest));
-}
 
 bool SameModuleName(std::string_view left, std::string_view right) {
   auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
@@ -41,11 +30,11 @@ std::optional<GuiObjectKind> GuiKindOf(Handle16 module) {
 HostProbe::HostProbe() : HostProbe(std::make_unique<Win32GuiObjectSource>()) {}
 
 HostProbe::HostProbe(GuiObjectSource& guiObjects, MemoryStatusReader readMemoryStatus)
-    : guiObjects_(guiObjects), readMemoryStatus_(readMemoryStatus) {}
+    : guiObjects_(guiObjects, *this), readMemoryStatus_(readMemoryStatus) {}
 
 HostProbe::HostProbe(std::unique_ptr<GuiObjectSource> ownGuiObjects)
     : ownGuiObjects_(std::move(ownGuiObjects)),
-      guiObjects_(*ownGuiObjects_),
+      guiObjects_(*ownGuiObjects_, *this),
       readMemoryStatus_(&::GlobalMemoryStatusEx) {}
 
 std::uint16_t HostProbe::ReadVersion() { return LOWORD(GetVersion()); }
@@ -54,23 +43,14 @@ std::uint16_t HostProbe::ReadVersion() { return LOWORD(GetVersion()); }
 std::optional<CmosBytes> HostProbe::ReadCmos() { return std::nullopt; }
 
 PlatformMemorySizes HostProbe::ReadPlatformMemorySizes() {
-  const std::uint64_t physicalKB = ReadMemoryStatus().ullTotalPhys >> 10;
-  const std::uint64_t extendedKB = physicalKB > kFirstMegabyteKB ? physicalKB - kFirstMegabyteKB : 0;
-  // Held so that base plus extended memory stays a positive signed 32-bit figure.
-  constexpr std::uint32_t kLargestExtendedKB = std::numeric_limits<std::int32_t>::max() - kBaseMemoryKB;
-  return {kBaseMemoryKB, HeldAt<std::uint32_t>(extendedKB, kLargestExtendedKB)};
+  return HostPlatformMemorySizes(ReadMemoryStatus().ullTotalPhys);
 }
 
-// Protected mode with paged virtual memory, which is what enhanced mode meant.
-std::uint32_t HostProbe::ReadWinFlags() { return WF_PMODE | WF_ENHANCED; }
+std::uint32_t HostProbe::ReadWinFlags() { return kHostWinFlags; }
 
-// The swap file is the part of the commit limit beyond physical memory.
 void HostProbe::ReadMemManInfo(MEMMANINFO& info) {
   const MEMORYSTATUSEX status = ReadMemoryStatus();
-  const std::uint64_t beyondPhysical =
-      status.ullTotalPageFile > status.ullTotalPhys ? status.ullTotalPageFile - status.ullTotalPhys : 0;
-  info.wPageSize = kPageSize;
-  info.dwSwapFilePages = HeldAt<std::uint32_t>(beyondPhysical / kPageSize, std::numeric_limits<std::uint32_t>::max());
+  FillHostMemManInfo(status.ullTotalPhys, status.ullTotalPageFile, info);
 }
 
 void HostProbe::ReadSystemHeapInfo(SYSHEAPINFO& info) { info.hUserSegment = 0; }
@@ -103,6 +83,8 @@ const GuiLimitReport* HostProbe::LimitThatBites(ResourceKind kind) {
   if (kind == ResourceKind::User) return guiObjects_.LatestReport(GuiObjectKind::User);
   return nullptr;
 }
+
+const GuiObjectHistory* HostProbe::GuiObjectOutlooks() { return &guiObjects_.History(); }
 
 std::uint32_t HostProbe::ReadTickCount() { return GetTickCount(); }
 

@@ -51,6 +51,7 @@ class HostProbe final : public SystemProbe {
   std::uint32_t ReadTickCount() override;
   bool IsModernHost() override { return true; }
   const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
+  const GuiObjectHistory* GuiObjectOutlooks() override;
 
  private:
   explicit HostProbe(std::unique_ptr<GuiObjectSource> ownGuiObjects);

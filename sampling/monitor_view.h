@@ -6,6 +6,7 @@
 
 #include "sampling/rect16.h"
 #include "sampling/resource_state.h"
+#include "sampling/system_probe.h"
 
 namespace galemetr {
 
@@ -25,9 +26,9 @@ class MonitorView {
   virtual void Raise() = 0;
   // A modal message box with an OK button, no owner window and caption "Error"; returns when it is closed.
   virtual void ShowErrorMessage(std::string_view text, MessageIcon icon) = 0;
-  // A sample's figures and alarm are all in: what shows them outside the window (the notification area)
-  // follows. Nothing to do for a view without such a place.
-  virtual void SampleTaken() {}
+  // A sample's figures and alarm are all in: what shows them outside the window (the notification area, the
+  // processes' window) follows, with the probe the sample read. Nothing to do for a view without such a place.
+  virtual void SampleTaken(SystemProbe&) {}
 };
 
 }  // namespace galemetr

@@ -79,9 +79,9 @@ bool IsOverThreshold(ResourceKind kind, const ResourceState& state, const Monito
     case ResourceKind::Memory:
       return state.FreeMemoryKB < MemoryAlarmLimitKB(state, settings.GlobalMemoryAlarm);
     case ResourceKind::Gdi:
-      return state.GdiPercent > settings.GdiHeapAlarm;
+      return state.GdiPercent > settings.GdiHeapAlarm || state.GdiFullSoon != 0;
     case ResourceKind::User:
-      return state.UserPercent > settings.UserHeapAlarm;
+      return state.UserPercent > settings.UserHeapAlarm || state.UserFullSoon != 0;
     case ResourceKind::Menu:
       return state.MenuPercent > settings.MenuHeapAlarm;
     case ResourceKind::String:

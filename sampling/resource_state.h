@@ -70,6 +70,10 @@ struct ResourceState {
   // stands. Set at every sample; RowIsMeasured is the one place that reads them.
   Flag16 GdiMeasured = 0;
   Flag16 UserMeasured = 0;
+  // On a modern host: whether, at the latest sample, a process (or the session) would reach its GDI or USER
+  // limit within kFullSoonSeconds at its growth. Each makes that row's alarm stand as its threshold does.
+  Flag16 GdiFullSoon = 0;
+  Flag16 UserFullSoon = 0;
 
   Flag16 AlarmActive = 0;
   std::uint16_t LogoFrame = 0;

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "sampling/floating.h"
+#include "sampling/gui_object_history.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 
@@ -42,6 +43,9 @@ void ReadFigures(const SamplingCycle& cycle) {
   state.MemoryPercent = ComputeMemoryPercent(state.FreeMemoryKB, state.TotalMemoryKB);
   StoreHeapReading(ReadGdiHeap(cycle.Probe), state.GdiFreeBytes, state.GdiPercent, state.GdiMeasured);
   StoreHeapReading(ReadUserHeap(cycle.Probe), state.UserFreeBytes, state.UserPercent, state.UserMeasured);
+  const GuiObjectHistory* outlooks = cycle.Probe.GuiObjectOutlooks();
+  state.GdiFullSoon = outlooks && state.GdiMeasured != 0 && AnyFullSoon(*outlooks, GuiObjectKind::Gdi) ? 1 : 0;
+  state.UserFullSoon = outlooks && state.UserMeasured != 0 && AnyFullSoon(*outlooks, GuiObjectKind::User) ? 1 : 0;
   if (!MeasuresUserHeaps(state)) return;
   StoreBlockReading(ReadMenuBlockSize(state, cycle.Probe, cycle.Entry), state.MenuHeapRemaining, state.MenuPercent);
   StoreBlockReading(ReadStringBlockSize(state, cycle.Probe, cycle.Entry), state.StringHeapRemaining,
@@ -191,7 +195,7 @@ void TakeSample(const SamplingCycle& cycle) {
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
-  cycle.View.SampleTaken();
+  cycle.View.SampleTaken(cycle.Probe);
 }
 
 void RaiseIfFloating(const SamplingCycle& cycle) {

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "sampling/host_memory.h"
+
 namespace galemetr {
 
 namespace {
@@ -17,6 +19,9 @@ constexpr std::size_t kLongestShownValue = 40;
 constexpr std::size_t kLongestModuleName = 8;
 constexpr std::size_t kLongestLabel = 16;
 constexpr std::uint32_t kLargestHeapSize = 65536;
+constexpr std::size_t kLongestImageName = kImageNameSize - 1;
+// What GetVersion's low word says on Windows 10 and 11: 10.0.
+constexpr std::uint16_t kHostVersion = 0x000A;
 
 using Words = std::vector<std::string_view>;
 
@@ -104,7 +109,7 @@ bool IsTimelineWord(std::string_view name) {
   return SameWord(name, "free") || SameWord(name, "gdi") || SameWord(name, "user") || SameWord(name, "repeat");
 }
 
-enum class Section { None, Machine, Block, Timeline };
+enum class Section { None, Machine, Block, Host, Process, Timeline };
 
 // A write into a block's bytes, kept until the block's section ends so that its size may come later.
 struct ContentWrite {
@@ -122,6 +127,26 @@ struct PendingBlock {
   std::optional<std::uint32_t> heldBytes;
   std::string label;  // lower case; empty when the block has no name
   std::vector<ContentWrite> writes;
+};
+
+struct PendingProcess {
+  std::uint32_t headerLine = 0;
+  FakeProcess process;
+  bool hasId = false;
+  std::string label;  // lower case
+};
+
+// Where a described process stands as the timeline is read: not yet started, running, or ended at a line.
+struct ProcessCourse {
+  bool running = false;
+  std::uint32_t endedAt = 0;
+};
+
+struct HostValues {
+  bool hasPhysical = false;
+  std::uint64_t physicalBytes = 0;
+  std::optional<std::uint64_t> pageFileBytes;
+  std::optional<std::uint64_t> commitLimitBytes;
 };
 
 struct StepValues {
@@ -162,6 +187,17 @@ class ScenarioParser {
   bool StepToken(std::string_view token, FakeStep& step, StepValues& given);
   bool StepBlockSize(std::string_view name, std::string_view value, FakeStep& step);
   bool Finish();
+  bool HostSetting(const std::string& name, std::string_view value);
+  static bool IsClockKey(const std::string& name) { return name == "tick count" || name == "clock"; }
+  bool ClockSetting(const std::string& name, std::string_view value);
+  bool ProcessSetting(const std::string& name, std::string_view value);
+  bool FinishHost();
+  bool FinishProcess();
+  bool HostStepToken(const std::string& name, std::string_view value, FakeStep& step, StepValues& given);
+  bool ProcessCounts(const std::string& name, std::string_view value, FakeStep& step);
+  bool Size(std::string_view what, std::string_view text, std::uint64_t& value);
+  bool Quota(std::string_view what, std::string_view text, std::uint32_t& value);
+  bool IsHost() const { return hostLine_ != 0; }
 
   bool Number(std::string_view what, std::string_view text, std::uint64_t largest, std::uint64_t& value);
   template <typename Value>
@@ -178,6 +214,12 @@ class ScenarioParser {
   Section section_ = Section::None;
   std::uint32_t machineLine_ = 0;
   std::uint32_t timelineLine_ = 0;
+  std::uint32_t hostLine_ = 0;
+  HostValues hostValues_;
+  PendingProcess pendingProcess_;
+  std::vector<std::string> processLabels_;  // lower case, in the order of FakeHost::processes
+  std::vector<ProcessCourse> courses_;
+  bool sessionCounted_ = false;
   bool hasVersion_ = false;
   bool cmosReadable_ = true;
   CmosBytes cmos_{};
@@ -256,24 +298,41 @@ bool ScenarioParser::EnterSection(std::string_view header) {
   const std::string name = Lower(Trim(header.substr(1, header.size() - 2)));
   if (!CloseSection()) return false;
   seenKeys_.clear();
-  if (name == "machine") {
-    if (machineLine_ != 0) return Fail("a second [machine] section (the first is at line " +
-                                       std::to_string(machineLine_) + ")");
-    machineLine_ = line_;
-    section_ = Section::Machine;
+  if (name == "machine" || name == "host") {
+    const std::uint32_t earlier = machineLine_ != 0 ? machineLine_ : hostLine_;
+    if (earlier != 0) {
+      return Fail("a second machine: the file describes one, with [machine] or [host] (the first is at line " +
+                  std::to_string(earlier) + ")");
+    }
+    (name == "machine" ? machineLine_ : hostLine_) = line_;
+    section_ = name == "machine" ? Section::Machine : Section::Host;
+    if (name == "host") machine_.host.emplace();
     return true;
   }
-  if (name != "block" && name != "timeline") return Fail("unknown section " + Shown(header));
-  if (machineLine_ == 0) return Fail("[" + name + "] before [machine]: the file starts with [machine]");
+  if (name != "block" && name != "process" && name != "timeline") return Fail("unknown section " + Shown(header));
+  if (machineLine_ == 0 && hostLine_ == 0) {
+    return Fail("[" + name + "] before [machine] or [host]: the file starts with one of them");
+  }
+  if (name == "block" && IsHost()) return Fail("[block] is for a Windows 3.x [machine]; a [host] has [process]");
+  if (name == "process" && !IsHost()) return Fail("[process] is for a [host]; a Windows 3.x [machine] has [block]");
   if (timelineLine_ != 0) {
     if (name == "timeline") {
       return Fail("a second [timeline] section (the first is at line " + std::to_string(timelineLine_) + ")");
     }
-    return Fail("[block] after [timeline]: the timeline comes last");
+    return Fail("[" + name + "] after [timeline]: the timeline comes last");
   }
   if (name == "timeline") {
     timelineLine_ = line_;
     section_ = Section::Timeline;
+    return true;
+  }
+  if (name == "process") {
+    if (machine_.host->processes.size() >= kMaxScenarioProcesses) {
+      return Fail("more than " + std::to_string(kMaxScenarioProcesses) + " processes");
+    }
+    pendingProcess_ = PendingProcess{};
+    pendingProcess_.headerLine = line_;
+    section_ = Section::Process;
     return true;
   }
   if (machine_.globalHeap.size() >= kMaxScenarioBlocks) {
@@ -291,11 +350,15 @@ bool ScenarioParser::CloseSection() {
     machine_.cmos = cmosReadable_ ? std::optional<CmosBytes>(cmos_) : std::nullopt;
   }
   if (section_ == Section::Block) return FinishBlock();
+  if (section_ == Section::Host) return FinishHost();
+  if (section_ == Section::Process) return FinishProcess();
   return true;
 }
 
 bool ScenarioParser::ParseSetting(std::string_view content) {
-  if (section_ == Section::None) return Fail("a setting outside a section: the file starts with [machine]");
+  if (section_ == Section::None) {
+    return Fail("a setting outside a section: the file starts with [machine] or [host]");
+  }
   const std::size_t equals = content.find('=');
   if (equals == std::string_view::npos) return Fail("expected key = value, found " + Shown(content));
   const Words key = SplitWords(content.substr(0, equals));
@@ -304,6 +367,8 @@ bool ScenarioParser::ParseSetting(std::string_view content) {
   if (value.empty()) return Fail("no value after " + Shown(JoinLower(key)) + " =");
   const std::string name = JoinLower(key);
   if (section_ == Section::Machine) return MachineSetting(key, name, value);
+  if (section_ == Section::Host) return NoteKey(name) && HostSetting(name, value);
+  if (section_ == Section::Process) return NoteKey(name) && ProcessSetting(name, value);
   return BlockSetting(key, name, value);
 }
 
@@ -373,14 +438,7 @@ bool ScenarioParser::MachineSetting(const Words& key, const std::string& name, s
     return true;
   }
   if (name == "next block fails") return NumberList(name, value, machine_.failingNextCalls);
-  if (name == "tick count") return NumberInto(name, value, machine_.tickCount);
-  if (name == "clock") {
-    if (SameWord(value, "fixed") || SameWord(value, "running")) {
-      machine_.clock = SameWord(value, "fixed") ? FakeClock::Fixed : FakeClock::Running;
-      return true;
-    }
-    return Fail("clock is fixed or running, not " + Shown(value));
-  }
+  if (IsClockKey(name)) return ClockSetting(name, value);
   return Fail("unknown key " + Shown(name) + " in [machine]");
 }
 
@@ -503,12 +561,22 @@ bool ScenarioParser::ParseStep(std::string_view content) {
     step.freeBytes = previous.freeBytes;
     step.gdi = previous.gdi;
     step.user = previous.user;
+    step.sessionObjects = previous.sessionObjects;
   }
   StepValues given;
   for (std::string_view token : SplitWords(content)) {
     if (!StepToken(token, step, given)) return false;
   }
-  if (machine_.timeline.empty() && !(given.hasFree && given.hasGdi && given.hasUser)) {
+  if (IsHost()) {
+    if (machine_.timeline.empty() && !given.hasFree) return Fail("the first step must give free");
+    if (machine_.timeline.empty() && given.hasGdi != given.hasUser) {
+      return Fail("the first step gives the session's gdi and user together, or neither");
+    }
+    if (machine_.timeline.empty()) sessionCounted_ = given.hasGdi;
+    if (!sessionCounted_ && (given.hasGdi || given.hasUser)) {
+      return Fail("the session's gdi and user are given from the first step on, or never");
+    }
+  } else if (machine_.timeline.empty() && !(given.hasFree && given.hasGdi && given.hasUser)) {
     return Fail("the first step must give free, gdi and user");
   }
   machine_.timeline.push_back(std::move(step));
@@ -526,9 +594,9 @@ bool ScenarioParser::StepToken(std::string_view token, FakeStep& step, StepValue
     if (flag) return Fail(Shown(name) + " is given twice in one step");
     return flag = true;
   };
-  if (name == "free") return once(given.hasFree) && FreeBytes(value, step.freeBytes);
-  if (name == "gdi") return once(given.hasGdi) && HeapFigures(name, value, step.gdi);
-  if (name == "user") return once(given.hasUser) && HeapFigures(name, value, step.user);
+  if (name == "free") {
+    return once(given.hasFree) && (IsHost() ? Size(name, value, step.freeBytes) : FreeBytes(value, step.freeBytes));
+  }
   if (name == "repeat") {
     std::uint64_t repeat = 0;
     if (!once(given.hasRepeat) || !Number(name, value, kMaxStepRepeat, repeat)) return false;
@@ -536,6 +604,9 @@ bool ScenarioParser::StepToken(std::string_view token, FakeStep& step, StepValue
     step.repeat = static_cast<std::uint32_t>(repeat);
     return true;
   }
+  if (IsHost()) return HostStepToken(name, value, step, given);
+  if (name == "gdi") return once(given.hasGdi) && HeapFigures(name, value, step.gdi);
+  if (name == "user") return once(given.hasUser) && HeapFigures(name, value, step.user);
   return StepBlockSize(name, value, step);
 }
 
@@ -567,11 +638,206 @@ bool ScenarioParser::StepBlockSize(std::string_view name, std::string_view value
 }
 
 bool ScenarioParser::Finish() {
-  if (machineLine_ == 0) return FailAt(std::max<std::uint32_t>(line_, 1), "the file has no [machine] section");
+  if (machineLine_ == 0 && hostLine_ == 0) {
+    return FailAt(std::max<std::uint32_t>(line_, 1), "the file has no [machine] or [host] section");
+  }
   if (timelineLine_ == 0) {
     return FailAt(std::max<std::uint32_t>(line_, 1), "the file ends without a [timeline] section");
   }
   if (machine_.timeline.empty()) return FailAt(timelineLine_, "the [timeline] has no steps");
+  return true;
+}
+
+// Both kinds of machine have a clock.
+bool ScenarioParser::ClockSetting(const std::string& name, std::string_view value) {
+  if (name == "tick count") return NumberInto(name, value, machine_.tickCount);
+  if (SameWord(value, "fixed") || SameWord(value, "running")) {
+    machine_.clock = SameWord(value, "fixed") ? FakeClock::Fixed : FakeClock::Running;
+    return true;
+  }
+  return Fail("clock is fixed or running, not " + Shown(value));
+}
+
+bool ScenarioParser::HostSetting(const std::string& name, std::string_view value) {
+  if (name == "physical memory") {
+    hostValues_.hasPhysical = Size(name, value, hostValues_.physicalBytes);
+    return hostValues_.hasPhysical;
+  }
+  if (name == "page file" || name == "commit limit") {
+    std::uint64_t bytes = 0;
+    if (!Size(name, value, bytes)) return false;
+    (name == "page file" ? hostValues_.pageFileBytes : hostValues_.commitLimitBytes) = bytes;
+    if (hostValues_.pageFileBytes && hostValues_.commitLimitBytes) {
+      return Fail("give the page file or the commit limit, not both (the commit limit is physical memory plus "
+                  "the page file)");
+    }
+    return true;
+  }
+  if (name == "gdi quota") return Quota(name, value, machine_.host->quotas.Gdi);
+  if (name == "user quota") return Quota(name, value, machine_.host->quotas.User);
+  if (name == "gui objects") {
+    if (SameWord(value, "counted") || JoinLower(SplitWords(value)) == "not counted") {
+      machine_.host->countsGuiObjects = SameWord(value, "counted");
+      return true;
+    }
+    return Fail("gui objects is counted or not counted, not " + Shown(value));
+  }
+  if (IsClockKey(name)) return ClockSetting(name, value);
+  return Fail("unknown key " + Shown(name) + " in [host]");
+}
+
+bool ScenarioParser::ProcessSetting(const std::string& name, std::string_view value) {
+  FakeProcess& process = pendingProcess_.process;
+  if (name == "name") {
+    if (!IsName(value, kLongestLabel) || IsTimelineWord(value)) {
+      return Fail("a process name is a letter and up to 15 more letters, digits or _, and not free, gdi, user or "
+                  "repeat: " + Shown(value));
+    }
+    pendingProcess_.label = Lower(value);
+    if (std::find(processLabels_.begin(), processLabels_.end(), pendingProcess_.label) != processLabels_.end()) {
+      return Fail("another process is already named " + Shown(value));
+    }
+    return true;
+  }
+  if (name == "image") {
+    if (value.size() > kLongestImageName) {
+      return Fail("an image name has at most " + std::to_string(kLongestImageName) + " characters: " + Shown(value));
+    }
+    process.image = std::string(value);
+    return true;
+  }
+  if (name == "id") {
+    pendingProcess_.hasId = NumberInto(name, value, process.id);
+    return pendingProcess_.hasId;
+  }
+  if (name == "opens") {
+    if (SameWord(value, "yes") || SameWord(value, "no")) {
+      process.opens = SameWord(value, "yes");
+      return true;
+    }
+    return Fail("opens is yes or no, not " + Shown(value));
+  }
+  return Fail("unknown key " + Shown(name) + " in [process]");
+}
+
+// The host's memory status as its probe reports it: no CMOS, 640 KB of base memory, the rest extended, the
+// swap file beyond physical memory.
+bool ScenarioParser::FinishHost() {
+  if (!hostValues_.hasPhysical) return FailAt(hostLine_, "[host] gives no physical memory");
+  const std::uint64_t physical = hostValues_.physicalBytes;
+  const std::uint64_t pageFile = hostValues_.pageFileBytes.value_or(0);
+  const std::uint64_t commitLimit = hostValues_.commitLimitBytes.value_or(physical + pageFile);
+  if (commitLimit < physical) return FailAt(hostLine_, "the commit limit is less than the physical memory");
+  machine_.version = kHostVersion;
+  machine_.cmos.reset();
+  machine_.platformMemory = HostPlatformMemorySizes(physical);
+  machine_.winFlags = kHostWinFlags;
+  MEMMANINFO info;
+  FillHostMemManInfo(physical, commitLimit, info);
+  machine_.swapFilePages = info.dwSwapFilePages;
+  machine_.pageSize = info.wPageSize;
+  return true;
+}
+
+bool ScenarioParser::FinishProcess() {
+  const PendingProcess& pending = pendingProcess_;
+  if (pending.label.empty()) return FailAt(pending.headerLine, "the process has no name");
+  if (pending.process.image.empty()) return FailAt(pending.headerLine, "the process has no image");
+  if (!pending.hasId) return FailAt(pending.headerLine, "the process has no id");
+  processLabels_.push_back(pending.label);
+  courses_.emplace_back();
+  machine_.host->processes.push_back(pending.process);
+  return true;
+}
+
+bool ScenarioParser::HostStepToken(const std::string& name, std::string_view value, FakeStep& step,
+                                   StepValues& given) {
+  if (name == "gdi" || name == "user") {
+    bool& flag = name == "gdi" ? given.hasGdi : given.hasUser;
+    if (flag) return Fail(Shown(name) + " is given twice in one step");
+    flag = true;
+    std::uint64_t objects = 0;
+    if (!Number("the session's " + name, value, kMaxScenarioObjects, objects)) return false;
+    GuiObjectCounts& session = step.sessionObjects.emplace(step.sessionObjects.value_or(GuiObjectCounts{}));
+    (name == "gdi" ? session.Gdi : session.User) = static_cast<std::uint32_t>(objects);
+    return true;
+  }
+  return ProcessCounts(name, value, step);
+}
+
+// name=gdi/user starts a process or changes its counts; name=end ends it. Two running processes never share
+// an id, and an ended one does not come back: a process started again is another [process].
+bool ScenarioParser::ProcessCounts(const std::string& name, std::string_view value, FakeStep& step) {
+  const auto label = std::find(processLabels_.begin(), processLabels_.end(), name);
+  if (label == processLabels_.end()) {
+    return Fail("no process named " + Shown(name) + " (use free, gdi, user, repeat or a process's name)");
+  }
+  const std::size_t index = static_cast<std::size_t>(label - processLabels_.begin());
+  for (const FakeProcessCounts& earlier : step.processCounts) {
+    if (earlier.process == index) return Fail("the process " + Shown(name) + " is given twice in one step");
+  }
+  ProcessCourse& course = courses_[index];
+  if (course.endedAt != 0) {
+    return Fail("the process " + Shown(name) + " ended at line " + std::to_string(course.endedAt) +
+                "; a process started again is another [process]");
+  }
+  if (SameWord(value, "end")) {
+    if (!course.running) return Fail("the process " + Shown(name) + " ends before it has started");
+    course.running = false;
+    course.endedAt = line_;
+    step.processCounts.push_back({index, std::nullopt});
+    return true;
+  }
+  const std::size_t slash = value.find('/');
+  if (slash == std::string_view::npos) {
+    return Fail("a process's counts are gdi/user, as in 120/45, or end, not " + Shown(value));
+  }
+  std::uint64_t gdi = 0;
+  std::uint64_t user = 0;
+  if (!Number(name + "'s gdi objects", value.substr(0, slash), kMaxScenarioObjects, gdi) ||
+      !Number(name + "'s user objects", value.substr(slash + 1), kMaxScenarioObjects, user)) {
+    return false;
+  }
+  if (!course.running) {
+    const std::vector<FakeProcess>& processes = machine_.host->processes;
+    for (std::size_t other = 0; other < processes.size(); ++other) {
+      if (courses_[other].running && processes[other].id == processes[index].id) {
+        return Fail("the process " + Shown(name) + " starts while " + Shown(processLabels_[other]) +
+                    " still runs with the id " + std::to_string(processes[index].id));
+      }
+    }
+    course.running = true;
+  }
+  step.processCounts.push_back(
+      {index, GuiObjectCounts{static_cast<std::uint32_t>(gdi), static_cast<std::uint32_t>(user)}});
+  return true;
+}
+
+// Bytes, or with the suffix K, M or G in KB, MB or GB.
+bool ScenarioParser::Size(std::string_view what, std::string_view text, std::uint64_t& value) {
+  std::uint64_t unit = 1;
+  const char last = text.empty() ? '\0' : LowerChar(text.back());
+  if (last == 'k') unit = std::uint64_t{1} << 10;
+  if (last == 'm') unit = std::uint64_t{1} << 20;
+  if (last == 'g') unit = std::uint64_t{1} << 30;
+  const std::string_view digits = unit == 1 ? text : text.substr(0, text.size() - 1);
+  // A petabyte is far beyond any machine; the bound keeps every sum of sizes inside 64 bits.
+  constexpr std::uint64_t kLargestSize = std::uint64_t{1} << 50;
+  if (!Number(what, digits, kLargestSize / unit, value)) return false;
+  value *= unit;
+  return true;
+}
+
+// A quota as the registry holds it, or absent where it names none.
+bool ScenarioParser::Quota(std::string_view what, std::string_view text, std::uint32_t& value) {
+  if (SameWord(text, "absent")) {
+    value = 0;
+    return true;
+  }
+  std::uint64_t quota = 0;
+  if (!Number(what, text, kMaxScenarioObjects, quota)) return false;
+  if (quota == 0) return Fail(std::string(what) + " is at least 1, or absent");
+  value = static_cast<std::uint32_t>(quota);
   return true;
 }
 

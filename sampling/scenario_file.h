@@ -1,4 +1,5 @@
-// Reading a scenario file, the text description of a Windows 3.x machine, into a FakeMachine.
+// Reading a scenario file, the text description of a Windows 3.x machine or of a machine of today, into a
+// FakeMachine.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,10 @@ inline constexpr std::size_t kMaxScenarioModules = 16;
 inline constexpr std::size_t kMaxFailingNextCalls = 256;
 inline constexpr std::size_t kMaxTimelineSteps = 1000;
 inline constexpr std::uint32_t kMaxStepRepeat = 10000;
+// As many processes as the host's own count looks at in one pass.
+inline constexpr std::size_t kMaxScenarioProcesses = 4096;
+// A count of GUI objects never exceeds the session's table.
+inline constexpr std::uint32_t kMaxScenarioObjects = 65536;
 
 struct ScenarioError {
   std::string fileName;

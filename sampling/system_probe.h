@@ -12,6 +12,7 @@
 namespace galemetr {
 
 struct GuiLimitReport;
+class GuiObjectHistory;
 
 // The mode flag of 386 enhanced mode in the word ReadWinFlags gives.
 inline constexpr std::uint32_t WF_ENHANCED = 0x20;
@@ -107,6 +108,10 @@ class SystemProbe {
   // For Gdi and User on a modern host: the limit the latest reading was taken against (the session's table or
   // the process nearest its quota), valid until the next reading; nothing when that row was not measured.
   virtual const GuiLimitReport* LimitThatBites(ResourceKind) { return nullptr; }
+  // On a modern host: each tracked process's and the session's recent counts and forecasts as of the latest GDI
+  // or USER reading (empty where the platform cannot count GUI objects); null before the first such reading of
+  // a described machine of today, and on a described Windows 3.x machine.
+  virtual const GuiObjectHistory* GuiObjectOutlooks() { return nullptr; }
 };
 
 }  // namespace galemetr

@@ -6,8 +6,8 @@
 #     --shown            start restored, through a throw-away copy of your settings with Start Iconic=0
 #     --screenshot FILE  on the private display: wait 6 s, save it as a PNG, end the monitor
 #     --no-build         start what build/win holds
-# A scenario file (or GALEMETR_PROBE in the environment) runs the monitor on a described Windows 3.x machine
-# instead of this one. Without a window manager the monitor gets a Wine virtual desktop of its own (set for
+# A scenario file (or GALEMETR_PROBE in the environment) runs the monitor on a described machine (Windows 3.x,
+# or one of today) instead of this one. Without a window manager the monitor gets a Wine virtual desktop of its own (set for
 # galemetr.exe only, in the prefix's registry); with one, it runs as a normal window. Ctrl-C ends the monitor
 # (and the private display) and the run with status 0. GALEMETR_BUILD_DIR names another build tree than
 # build/win (then nothing is built).

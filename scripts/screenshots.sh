@@ -5,9 +5,10 @@
 # notification area with an alarm's balloon (enlarged twice), the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
-# the taskbar and the caption (enlarged eight times); then, at 192 DPI, the main window on the Windows 3.1 scenario
-# and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away prefixes copied from the test
-# template (the last one set to 192 DPI), and stops everything it started.
+# the taskbar and the caption (enlarged eight times); on a described machine of today at rest its main window,
+# and with a leak the GDI row's tooltip and the "GUI Objects by Process" window; then, at 192 DPI, the main window
+# on the Windows 3.1 scenario and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away
+# prefixes copied from the test template (the last one set to 192 DPI), and stops everything it started.
 #   scripts/screenshots.sh [build-dir]     (default build/win)
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,6 +24,7 @@ command_id() { sed -n "s/^#define $1 \\([0-9]*\\)\$/\\1/p" "$top/resources/resou
 CM_ABOUT=$(command_id CM_ABOUT)
 CM_HISTORY=$(command_id CM_HISTORY)
 CM_OPTIONS=$(command_id CM_OPTIONS)
+CM_PROCESSES=$(command_id CM_PROCESSES)
 
 session=$(mktemp -d /tmp/galemetr-shots.XXXXXX)
 cleanup() {
@@ -110,6 +112,25 @@ start_host_monitor main-window-host
 sleep 6
 picture "GVT 1.3" main-window-host
 dialog "$CM_OPTIONS" "GVT Options" options-host
+stop_monitor
+
+# A machine of today at rest: the host's rows, GDI and USER measured.
+start_monitor host-steady.scn main-window-modern-host
+sleep 6
+picture "GVT 1.3" main-window-modern-host
+stop_monitor
+
+# A machine of today with a leak: after 24 s (12 samples) the GDI row's tooltip names leaky.exe with its time
+# to the quota, the alarm stands, and the processes' window lists it first.
+start_monitor host-gdi-leak.scn host-gdi-leak
+sleep 24
+snapshot tip "GVT 1.3" 180 95 "$session/tooltip-host-gdi-leak.bmp" || { echo "screenshots: no tooltip" >&2; exit 1; }
+python3 "$top/tools/bmp_to_png.py" "$session/tooltip-host-gdi-leak.bmp" "$out/tooltip-host-gdi-leak.png"
+echo "screenshots: $out/tooltip-host-gdi-leak.png"
+give_command "$CM_PROCESSES"
+sleep 3
+picture "GUI Objects by Process" processes-host-gdi-leak
+snapshot close "GUI Objects by Process" || { echo "screenshots: the processes' window did not close" >&2; exit 1; }
 stop_monitor
 
 # Samples every second: after 20 s the history holds the 3.1 scenario's whole rise, its five samples with every

@@ -1,4 +1,5 @@
 // GDI and USER readings over a GuiObjectSource allocate nothing per sample.
+#include "sampling/fake_probe.h"
 #include "sampling/gui_object_readings.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@ namespace {
 
 TEST(GuiObjectReadings, ASampleOfBothRowsAllocatesNothing) {
   test::DescribedGuiSession session(300);
-  GuiObjectReadings readings(session);
+  FakeProbe clock;
+  GuiObjectReadings readings(session, clock);
   readings.Read(GuiObjectKind::Gdi);  // the quotas are read at the first pass
   readings.Read(GuiObjectKind::User);
   const std::uint64_t before = test::AllocationCount();

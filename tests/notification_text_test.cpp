@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include "sampling/fake_probe.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/sampling_cycle.h"
+#include "sampling/scenario_file.h"
+
 namespace galemetr {
 namespace {
 
@@ -172,6 +177,59 @@ TEST(BalloonText, NamesTheResourcesAndTheirFigures) {
   balloon = BalloonTextFor(gdiAndUser, state);
   EXPECT_EQ(std::wstring(balloon.Title.View()), L"Running low: GDI, User");
   EXPECT_EQ(std::wstring(balloon.Text.View()), L"GDI 85% used\nUser 91% used");
+}
+
+// On a described machine of today, the GDI line names the process: its forecast while it will reach its quota
+// within 15 minutes, else the limit that bites.
+TEST(BalloonText, GdiNamesTheProcessAndItsForecast) {
+  struct Case {
+    const char* name;
+    int first;
+    int growth;  // objects a 2-second sample
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      // 3,600 an hour, 720 short of the quota at the twelfth sample.
+      {"full within 15 minutes", 9256, 2, L"leaky.exe will reach its GDI quota in about 12 min"},
+      {"flat", 8500, 0, L"GDI 85% used (leaky.exe: 8,500 of 10,000 GDI objects)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+                       "[timeline]\nfree=4G gdi=9000 user=900 leaky=" + std::to_string(c.first) + "/20\n";
+    for (int step = 1; step <= 12; ++step) text += "leaky=" + std::to_string(c.first + c.growth * step) + "/20\n";
+    ScenarioResult parsed = ParseScenario(text, "balloon.scn");
+    ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+    parsed.machine->clock = FakeClock::Fixed;
+    FakeProbe probe(std::move(*parsed.machine));
+    ResourceState state;
+    DetectWindowsVersion(state, probe);
+    MonitorSettings settings;
+    settings.GdiHeapAlarm = 80;
+    ResourceHistory history;
+    GLOBALENTRY entry;
+    HistoryRepaintSink* none = nullptr;
+    class Quiet final : public MonitorView {
+      void RepaintRect(const Rect16&) override {}
+      void SetReadout(ResourceKind, std::int32_t) override {}
+      void Beep() override {}
+      bool IsMinimised() override { return false; }
+      void Raise() override {}
+      void ShowErrorMessage(std::string_view, MessageIcon) override {}
+    } view;
+    const SamplingCycle cycle{state, settings, history, probe, view, entry, none};
+    state.DiscoveryPending = 1;
+    for (std::uint32_t sample = 0; sample < 12; ++sample) {
+      probe.SetTickCount(2000 * sample);
+      state.ForceSample = 1;
+      IdleAction(cycle);
+    }
+    AlarmOnsets gdi;
+    gdi.Started[static_cast<int>(ResourceKind::Gdi)] = true;
+    const BalloonText balloon = BalloonTextFor(gdi, state, &probe);
+    EXPECT_EQ(std::wstring(balloon.Title.View()), L"Running low: GDI");
+    EXPECT_EQ(std::wstring(balloon.Text.View()), c.line);
+  }
 }
 
 }  // namespace

@@ -124,7 +124,9 @@ class RecordingView final : public MonitorView {
   void ShowErrorMessage(std::string_view text, MessageIcon) override {
     events_.push_back("ShowErrorMessage(" + std::string(text) + ")");
   }
-  void SampleTaken() override { events_.push_back("SampleTaken AlarmActive=" + std::to_string(state_.AlarmActive)); }
+  void SampleTaken(SystemProbe&) override {
+    events_.push_back("SampleTaken AlarmActive=" + std::to_string(state_.AlarmActive));
+  }
 
  private:
   Events& events_;

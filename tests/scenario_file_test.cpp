@@ -293,7 +293,7 @@ TEST(ScenarioParseTest, RefusalsNameTheFileTheLineAndTheProblem) {
       {"no timeline", machine + Blocks(1, 10), 5, "ends without a [timeline] section"},
       {"block before machine", "[block]\nhandle = 1\n", 1, "[block] before [machine]"},
       {"setting before any section", "version = 3\n", 1, "outside a section"},
-      {"empty file", "", 1, "no [machine] section"},
+      {"empty file", "", 1, "no [machine] or [host] section"},
       {"no version", "[machine]\nwin flags = 0\n" + timeline, 1, "[machine] gives no version"},
       {"timeline without steps", machine + "[timeline]\n# nothing yet\n", 3, "has no steps"},
       {"block after timeline", machine + timeline + Blocks(1, 10), 5, "the timeline comes last"},
@@ -431,6 +431,162 @@ TEST(ScenarioFuzzTest, AnyInputIsReadOrRefusedCleanly) {
     ASSERT_LE(result.error.line, lines) << "round " << round << ": " << result.error.Describe();
   }
   EXPECT_GT(read, 0);  // some damage leaves a readable scenario, so both ways are exercised
+}
+
+
+// --- A machine of today ------------------------------------------------------------------------------------------
+
+namespace described_host {
+
+const std::string kHost = "[host]\nphysical memory = 16G\npage file = 2G\n";
+const std::string kLeaky = "[process]\nname = leaky\nimage = leaky.exe\nid = 4242\n";
+const std::string kShell = "[process]\nname = shell\nimage = explorer.exe\nid = 1000\n";
+
+}  // namespace described_host
+
+TEST(ScenarioHostTest, DescribesTheMemoryStatusTheQuotasAndTheProcessesOverTheTimeline) {
+  using namespace described_host;
+  const ScenarioResult result = ParseScenario(
+      "[host]\nphysical memory = 16G\ncommit limit = 20G\ngdi quota = 12000\nuser quota = absent\n" + kLeaky +
+          kShell + "[process]\nname = later\nimage = Code Helper.exe\nid = 4242\nopens = no\n"
+          "[timeline]\nfree=6G gdi=3000 user=900 leaky=100/20 shell=800/400\n"
+          "leaky=200/21 repeat=3\n"
+          "free=5000M user=950 leaky=end\n"
+          "later=5/6\n",
+      "host.scn");
+  ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
+  const FakeMachine& machine = *result.machine;
+  ASSERT_TRUE(machine.host.has_value());
+  // As the host's probe reports them: no CMOS, 640 KB base, the rest extended, the swap file in 4 KB pages.
+  EXPECT_FALSE(machine.cmos.has_value());
+  EXPECT_EQ(machine.platformMemory, (PlatformMemorySizes{640, 16 * 1024 * 1024 - 1024}));
+  EXPECT_EQ(machine.swapFilePages, 1048576u);  // 4 GB beyond physical memory
+  EXPECT_EQ(machine.pageSize, 4096);
+  EXPECT_EQ(machine.winFlags, 0x21u);
+  EXPECT_EQ(machine.host->quotas.Gdi, 12000u);
+  EXPECT_EQ(machine.host->quotas.User, 0u);
+  EXPECT_TRUE(machine.host->countsGuiObjects);
+  ASSERT_EQ(machine.host->processes.size(), 3u);
+  EXPECT_EQ(machine.host->processes[2].image, "Code Helper.exe");
+  EXPECT_EQ(machine.host->processes[2].id, 4242u);
+  EXPECT_FALSE(machine.host->processes[2].opens);
+
+  ASSERT_EQ(machine.timeline.size(), 4u);
+  EXPECT_EQ(machine.timeline[0].freeBytes, 6ull << 30);
+  EXPECT_EQ(machine.timeline[2].freeBytes, 5000ull << 20);
+  EXPECT_EQ(machine.timeline[1].repeat, 3u);
+  // The session's counts carry on from step to step, each kind by itself.
+  ASSERT_TRUE(machine.timeline[3].sessionObjects.has_value());
+  EXPECT_EQ(machine.timeline[3].sessionObjects->Gdi, 3000u);
+  EXPECT_EQ(machine.timeline[3].sessionObjects->User, 950u);
+  ASSERT_EQ(machine.timeline[0].processCounts.size(), 2u);
+  EXPECT_EQ(machine.timeline[1].processCounts[0].objects->Gdi, 200u);
+  EXPECT_FALSE(machine.timeline[2].processCounts[0].objects.has_value());  // leaky ends
+  EXPECT_EQ(machine.timeline[3].processCounts[0].process, 2u);
+}
+
+TEST(ScenarioHostTest, APlatformThatCannotCountAndASessionNeverCounted) {
+  using namespace described_host;
+  // The largest quota and counts the format takes: the session's 65,536.
+  const ScenarioResult result = ParseScenario(
+      kHost + "gui objects = not counted\nuser quota = 65536\n" + kLeaky + "[timeline]\nfree=1G leaky=65536/1\n",
+      "wine.scn");
+  ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
+  EXPECT_FALSE(result.machine->host->countsGuiObjects);
+  EXPECT_EQ(result.machine->host->quotas.User, 65536u);
+  EXPECT_EQ(result.machine->timeline[0].processCounts[0].objects->Gdi, 65536u);
+  EXPECT_FALSE(result.machine->timeline[0].sessionObjects.has_value());
+  EXPECT_EQ(result.machine->swapFilePages, 524288u);
+}
+
+TEST(ScenarioHostTest, RefusalsNameTheFileTheLineAndTheProblem) {
+  using namespace described_host;
+  const std::string timeline = "[timeline]\nfree=1G\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::uint32_t line;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"both kinds of machine", kHost + "[machine]\nversion = 3\n", 4, "a second machine"},
+      {"no physical memory", "[host]\npage file = 1G\n" + timeline, 1, "gives no physical memory"},
+      {"page file and commit limit", kHost + "commit limit = 20G\n" + timeline, 4, "not both"},
+      {"commit limit below physical", "[host]\nphysical memory = 16G\ncommit limit = 8G\n" + timeline, 1,
+       "less than the physical memory"},
+      {"size beyond a petabyte", "[host]\nphysical memory = 1048577G\n" + timeline, 2, "is too large"},
+      {"quota of 0", kHost + "gdi quota = 0\n" + timeline, 4, "at least 1, or absent"},
+      {"quota above the session", kHost + "user quota = 65537\n" + timeline, 4, "at most 65536"},
+      {"counting neither", kHost + "gui objects = sometimes\n" + timeline, 4, "counted or not counted"},
+      {"unknown host key", kHost + "cpu = fast\n" + timeline, 4, "unknown key \"cpu\" in [host]"},
+      {"block on a host", kHost + "[block]\n", 4, "[block] is for a Windows 3.x [machine]"},
+      {"process on a 3.x machine", "[machine]\nversion = 3\n[process]\n", 3, "[process] is for a [host]"},
+      {"process without an id", kHost + "[process]\nname = a\nimage = a.exe\n" + timeline, 4, "has no id"},
+      {"process without an image", kHost + "[process]\nname = a\nid = 1\n" + timeline, 4, "has no image"},
+      {"process without a name", kHost + "[process]\nimage = a.exe\nid = 1\n" + timeline, 4, "has no name"},
+      {"image name too long", kHost + "[process]\nimage = " + std::string(64, 'a') + "\n", 5,
+       "at most 63 characters"},
+      {"two processes with one name", kHost + kLeaky + "[process]\nname = LEAKY\n", 9, "already named"},
+      {"too many processes", kHost + Repeated("[process]\nname = p\nimage = p\nid = 1\n", 1) +
+                                 [] {
+                                   std::string text;
+                                   for (int index = 0; index < 4096; ++index) {
+                                     text += "[process]\nname = p" + std::to_string(index) + "\nimage = p\nid = " +
+                                             std::to_string(index) + "\n";
+                                   }
+                                   return text;
+                                 }(),
+       4 + 4 * 4096, "more than 4096 processes"},
+      {"first step without free", kHost + "[timeline]\ngdi=1 user=1\n", 5, "must give free"},
+      {"session half given", kHost + "[timeline]\nfree=1G gdi=1\n", 5, "together, or neither"},
+      {"session given late", kHost + "[timeline]\nfree=1G\ngdi=5\n", 6, "from the first step on, or never"},
+      {"session count too large", kHost + "[timeline]\nfree=1G gdi=65537 user=1\n", 5, "at most 65536"},
+      {"unknown process", kHost + "[timeline]\nfree=1G chrome=1/1\n", 5, "no process named \"chrome\""},
+      {"counts without a slash", kHost + kLeaky + "[timeline]\nfree=1G leaky=12\n", 9, "gdi/user"},
+      {"process count too large", kHost + kLeaky + "[timeline]\nfree=1G leaky=1/65537\n", 9, "at most 65536"},
+      {"ends before it starts", kHost + kLeaky + "[timeline]\nfree=1G leaky=end\n", 9, "before it has started"},
+      {"comes back after its end",
+       kHost + kLeaky + "[timeline]\nfree=1G leaky=1/1\nleaky=end\nleaky=2/2\n", 11,
+       "ended at line 10; a process started again is another [process]"},
+      {"two running with one id",
+       kHost + kLeaky + "[process]\nname = twin\nimage = twin.exe\nid = 4242\n[timeline]\nfree=1G leaky=1/1\n"
+                        "twin=1/1\n",
+       14, "starts while \"leaky\" still runs with the id 4242"},
+      {"a process twice in a step", kHost + kLeaky + "[timeline]\nfree=1G leaky=1/1 leaky=2/2\n", 9,
+       "given twice in one step"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScenarioResult result = ParseScenario(c.text, "bad.scn");
+    ASSERT_FALSE(result.machine.has_value());
+    EXPECT_EQ(result.error.line, c.line) << result.error.Describe();
+    EXPECT_NE(result.error.problem.find(c.problem), std::string::npos) << result.error.Describe();
+  }
+}
+
+// The examples of docs/scenario-format.md (the indented blocks under its "Example" headings) are files the
+// program takes.
+TEST(ScenarioFormatDocument, ItsExamplesAreAccepted) {
+  const std::string document = ReadText(ScenarioFolder().parent_path() / "docs" / "scenario-format.md");
+  ASSERT_FALSE(document.empty());
+  int examples = 0;
+  for (std::size_t heading = document.find("Example\n"); heading != std::string::npos;
+       heading = document.find("Example\n", heading + 1)) {
+    std::string example;
+    std::size_t line = document.find('\n', heading) + 1;
+    while (line < document.size()) {
+      const std::size_t end = std::min(document.find('\n', line), document.size());
+      const std::string_view text(document.data() + line, end - line);
+      if (!text.empty() && !text.starts_with("    ")) break;
+      if (!text.empty()) example += std::string(text.substr(4)) + "\n";
+      line = end + 1;
+    }
+    SCOPED_TRACE(example);
+    const ScenarioResult result = ParseScenario(example, "example.scn");
+    EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+    ++examples;
+  }
+  EXPECT_EQ(examples, 2);
 }
 
 }  // namespace

@@ -6,9 +6,12 @@
 //                                                area's icons and balloons are, once that area (Shell_TrayWnd) shows
 //   window_snapshot minimise <caption>           minimises the window
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
+//   window_snapshot tip <caption> <x> <y> <out.bmp>  moves the pointer to the client point, waits for a tooltip
+//                                                and writes the window and the tip together
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
 //                                                window by WM_CLOSE) and waits until it is gone
-// Waits up to 20 s for a window with the caption, visible unless it is to be closed or given a command. Exit status 0, or 2 for bad arguments, 3 when no
+// Waits up to 20 s for a window with the caption, visible unless it is to be closed or given a command. Exit
+// status 0, or 2 for bad arguments, 3 when no
 // window came, 4 when the picture could not be taken or written, the message not posted or the window not gone.
 #include <windows.h>
 
@@ -47,17 +50,52 @@ bool IsDialog(HWND window) {
   return std::wcscmp(className, L"#32770") == 0;
 }
 
+int SnapRect(const RECT& frame, const wchar_t* file) {
+  Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
+  HDC screen = GetDC(nullptr);
+  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
+  ReleaseDC(nullptr, screen);
+  return copied && canvas.WriteBmp(file) ? 0 : 4;
+}
+
 int SnapWindow(HWND window, const wchar_t* file) {
   // Let a repaint the window was just asked for reach the screen.
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
   Sleep(300);
   RECT frame{};
   GetWindowRect(window, &frame);
-  Canvas canvas(frame.right - frame.left, frame.bottom - frame.top);
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, frame.left, frame.top, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  return copied && canvas.WriteBmp(file) ? 0 : 4;
+  return SnapRect(frame, file);
+}
+
+HWND VisibleTooltip() {
+  for (HWND tip = FindWindowW(L"tooltips_class32", nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
+    if (IsWindowVisible(tip)) return tip;
+  }
+  return nullptr;
+}
+
+// The pointer moves twice, as a hand does, so that the control sees it come and rest.
+int SnapTip(HWND window, const wchar_t* xText, const wchar_t* yText, const wchar_t* file) {
+  POINT point{static_cast<LONG>(std::wcstol(xText, nullptr, 10)), static_cast<LONG>(std::wcstol(yText, nullptr, 10))};
+  ClientToScreen(window, &point);
+  SetForegroundWindow(window);
+  SetCursorPos(point.x - 4, point.y);
+  Sleep(100);
+  SetCursorPos(point.x, point.y);
+  HWND tip = nullptr;
+  for (int i = 0; i < 250 && !tip; ++i) {
+    Sleep(20);
+    tip = VisibleTooltip();
+  }
+  if (!tip) return 4;
+  Sleep(300);
+  RECT frame{};
+  RECT tipFrame{};
+  GetWindowRect(window, &frame);
+  GetWindowRect(tip, &tipFrame);
+  UnionRect(&frame, &frame, &tipFrame);
+  return SnapRect(frame, file);
 }
 
 int SnapIcon(HWND window, const wchar_t* file) {
@@ -109,23 +147,21 @@ int SnapCorner(const wchar_t* widthText, const wchar_t* heightText, const wchar_
   }
   Sleep(300);
   const int screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
-  Canvas canvas(static_cast<int>(width), static_cast<int>(height));
-  HDC screen = GetDC(nullptr);
-  const BOOL copied = BitBlt(canvas.dc, 0, 0, canvas.width, canvas.height, screen, screenWidth - canvas.width,
-                             screenHeight - canvas.height, SRCCOPY);
-  ReleaseDC(nullptr, screen);
-  return copied && canvas.WriteBmp(file) ? 0 : 4;
+  const RECT corner{screenWidth - static_cast<int>(width), screenHeight - static_cast<int>(height), screenWidth,
+                    screenHeight};
+  return SnapRect(corner, file);
 }
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 3) {
     std::fputs("usage: window_snapshot window|icon <caption> <out.bmp> | corner <width> <height> <out.bmp> |"
-               " command <caption> <id> | minimise|close <caption>\n", stderr);
+               " command <caption> <id> | tip <caption> <x> <y> <out.bmp> | minimise|close <caption>\n", stderr);
     return 2;
   }
   const std::wstring command = argv[1];
   if (command == L"corner") return argc < 5 ? 2 : SnapCorner(argv[2], argv[3], argv[4]);
-  HWND window = WaitForWindow(argv[2], command == L"window" || command == L"icon" || command == L"minimise");
+  HWND window = WaitForWindow(argv[2], command == L"window" || command == L"icon" || command == L"minimise" ||
+                                          command == L"tip");
   if (!window) return 3;
   if (command == L"minimise") return ShowWindow(window, SW_MINIMIZE), 0;
   if (command == L"close") return Close(window);
@@ -133,5 +169,6 @@ int wmain(int argc, wchar_t** argv) {
   if (command == L"window") return SnapWindow(window, argv[3]);
   if (command == L"icon") return SnapIcon(window, argv[3]);
   if (command == L"command") return PostCommand(window, argv[3]);
+  if (command == L"tip" && argc >= 6) return SnapTip(window, argv[3], argv[4], argv[5]);
   return 2;
 }

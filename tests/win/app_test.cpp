@@ -129,6 +129,33 @@ TEST_F(MonitorAppTest, InitInstanceShowsTheWindowTopmostAndAppendsTheSixSystemMe
   DestroyWindow(window);
 }
 
+// A machine of today adds the processes' window before "Quit ".
+TEST_F(MonitorAppTest, OnAModernHostTheSystemMenuOffersTheProcessesWindow) {
+  WriteFile(ini_, StartupSettings(0, 0));
+  SettingsFileVariable variable(ini_);
+  FakeProbe probe = ScenarioProbe("scenarios/host-steady.scn");
+  TMonitorApp app(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);
+  app.InitInstance();
+  ASSERT_NE(app.MainWindow, nullptr);
+  HWND window = app.MainWindow->HWindow;
+  HMENU menu = GetSystemMenu(window, FALSE);
+  const int count = GetMenuItemCount(menu);
+  ASSERT_GE(count, 9);
+  // Then a separator and the notification area's "&Tray Icon".
+  const std::vector<std::pair<UINT, std::wstring>> expected = {
+      {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"},
+      {207, L"&Processes..."},      {205, L"Quit "}, {0, L""},       {224, L"&Tray Icon"}};
+  for (int i = 0; i < 8; ++i) {
+    const int position = count - 8 + i;
+    SCOPED_TRACE(testing::Message() << "item " << position);
+    wchar_t text[64] = L"";
+    GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
+    EXPECT_EQ(GetMenuItemID(menu, position), expected[i].first);
+    EXPECT_EQ(std::wstring(text), expected[i].second);
+  }
+  DestroyWindow(window);
+}
+
 TEST_F(MonitorAppTest, AMainWindowThatCannotBeMadeGivesStatusMinus3AfterTheFrameworksReports) {
   FakeProbe probe = ScenarioProbe(kWin30Scenario);
   TAppWithUncreatableWindow app(L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL, probe);

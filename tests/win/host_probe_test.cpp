@@ -219,6 +219,7 @@ struct GuiCase {
   int sessionCalls;
   int passes;
   int quotaReads;
+  // Each process holding objects is named once, when it is first tracked.
   std::vector<std::uint32_t> namesRead;
 };
 
@@ -265,23 +266,23 @@ INSTANTIATE_TEST_SUITE_P(
                 Session(GuiCountStatus::Counted, {60000, 1200}, {kIdle}),
                 {HeapSpaces{5536, 0}, "Session: 60,000 of 65,536 GDI objects"},
                 {HeapSpaces{64336, 0}, "Session: 1,200 of 65,536 USER objects"},
-                3, 3, 1, {}},
-        GuiCase{"ProcessTighterNamedOncePerSample",
+                3, 3, 1, {88}},
+        GuiCase{"ProcessTighterEveryProcessNamedOnce",
                 Session(GuiCountStatus::Counted, {12000, 800}, {kIdle, kExplorer, {1240, "hidden.exe", 9900, 9900,
                                                                                     false}}),
                 {HeapSpaces{500, 10000}, "explorer.exe: 9,500 of 10,000 GDI objects"},
                 {HeapSpaces{64736, 0}, "Session: 800 of 65,536 USER objects"},
-                3, 3, 1, {1234, 1234, 1234}},
+                3, 3, 1, {88, 1234}},
         GuiCase{"SameProcessTighterForBothIsNamedOnce",
                 Session(GuiCountStatus::Counted, {12000, 9000}, {kBusyExplorer}, {20000, 750}),
                 {HeapSpaces{10500, 20000}, "explorer.exe: 9,500 of 20,000 GDI objects"},
                 {HeapSpaces{50, 750}, "explorer.exe: 700 of 750 USER objects"},
-                3, 3, 1, {1234, 1234, 1234}},
+                3, 3, 1, {1234}},
         GuiCase{"SessionRefusedSumOfProcesses",
                 Session(GuiCountStatus::Refused, {}, {kIdle, {7, "a.exe", 5, 5}}),
                 {HeapSpaces{9960, 10000}, "idle.exe: 40 of 10,000 GDI objects"},
                 {HeapSpaces{9970, 10000}, "idle.exe: 30 of 10,000 USER objects"},
-                1, 3, 1, {88, 88, 88}},
+                1, 3, 1, {88, 7}},
         GuiCase{"NotImplementedFoundOnceAtTheSession",
                 Session(GuiCountStatus::NotImplemented, {}, {kExplorer}),
                 {std::nullopt, ""}, {std::nullopt, ""}, 1, 0, 0, {}},

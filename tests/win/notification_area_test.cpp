@@ -328,7 +328,10 @@ TEST_F(NotificationAreaTest, OneBalloonWhenAnAlarmStartsToStandAndAgainOnlyAfter
     if (!step.balloon) continue;
     EXPECT_EQ(balloons[0].flags, static_cast<UINT>(NIF_INFO)) << "a balloon of its own";
     EXPECT_EQ(balloons[0].balloonTitle, L"Running low: GDI");
-    EXPECT_EQ(balloons[0].balloonText, step.explorerGdi == 8500 ? L"GDI 85% used" : L"GDI 90% used");
+    // The process that is the limit is named (its counts are flat: no forecast).
+    EXPECT_EQ(balloons[0].balloonText, step.explorerGdi == 8500
+                                           ? L"GDI 85% used (explorer.exe: 8,500 of 10,000 GDI objects)"
+                                           : L"GDI 90% used (explorer.exe: 9,000 of 10,000 GDI objects)");
     EXPECT_TRUE(balloons[0].answered);
   }
 }

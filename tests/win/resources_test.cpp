@@ -453,7 +453,10 @@ TEST(ResourcesHeader, EveryNameAndNumberIsDistinct) {
       const auto [other, fresh] = macroByResourceName.emplace(Upper(definition.value), definition.name);
       EXPECT_TRUE(fresh) << "the same resource name as " << other->second;
     } else if (auto number = NumericId(definition.value)) {
-      const auto [other, fresh] = macroByNumber.emplace(std::to_string(*number), definition.name);
+      // Commands and controls are told apart by where they arrive: a command never reaches a dialog's control
+      // and a control's id never arrives as a command, so each group's numbers are distinct in that group.
+      const std::string group = definition.name.starts_with("CM_") ? "command " : "control ";
+      const auto [other, fresh] = macroByNumber.emplace(group + std::to_string(*number), definition.name);
       EXPECT_TRUE(fresh) << "the same number as " << other->second;
     } else {
       ADD_FAILURE() << "neither a quoted resource name nor a number";

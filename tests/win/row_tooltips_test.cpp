@@ -18,6 +18,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_history.h"
 #include "sampling/sampling_cycle.h"
+#include "sampling/scenario_file.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
 #include "tests/win/main_window_fixture.h"
@@ -124,6 +125,30 @@ TEST_F(RowTooltipsTest, NameTheLimitOfTheLatestSampleOnTheHost) {
   HWND control = RowTooltipsOf(window_->HWindow);
   DestroyWindow(window_->HWindow);
   EXPECT_FALSE(IsWindow(control));
+}
+
+// On a machine of today the limit that bites gets its forecast, and a second line names one that will be full
+// sooner: explorer.exe holds the most and stays flat; leaky.exe gains 100 every 2 seconds (180,000 an hour).
+TEST_F(RowTooltipsTest, TheForecastAndTheOneFullSooner) {
+  std::string scenario =
+      "[host]\nphysical memory = 8G\n[process]\nname = shell\nimage = explorer.exe\nid = 1234\n"
+      "[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=4G gdi=20000 user=5000 shell=9000/700 leaky=3000/10\n";
+  for (int step = 1; step < 12; ++step) scenario += "leaky=" + std::to_string(3000 + 100 * step) + "/10\n";
+  ScenarioResult parsed = ParseScenario(scenario, "tips.scn");
+  ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+  parsed.machine->clock = FakeClock::Fixed;
+  FakeProbe probe(std::move(*parsed.machine));
+  BuildAndSample(probe);
+  EXPECT_EQ(TipText(ResourceKind::Gdi), L"explorer.exe: 9,000 of 10,000 GDI objects");
+  for (std::uint32_t sample = 1; sample < 10; ++sample) {
+    probe.SetTickCount(2000 * sample);
+    Sample(probe);
+  }
+  EXPECT_EQ(TipText(ResourceKind::Gdi),
+            L"explorer.exe: 9,000 of 10,000 GDI objects\n"
+            L"leaky.exe: 4,000 of 10,000 GDI objects, +180,000 an hour, full in about 2 min");
+  EXPECT_EQ(TipText(ResourceKind::User), L"Session: 5,000 of 65,536 USER objects");
 }
 
 // The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay

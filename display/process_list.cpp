@@ -1,0 +1,85 @@
+// The "GUI Objects by Process" window's rows as texts, the session first, the processes in the window's order.
+#include "display/process_list.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "sampling/grouped_digits.h"
+
+namespace galemetr {
+
+namespace {
+
+enum Column { kImage, kId, kGdi, kUser, kShare, kGrowth, kFull };
+
+using ColumnText = std::array<char, kImageNameSize>;
+
+void Copy(ColumnText& column, const char* text) {
+  std::strncpy(column.data(), text, column.size() - 1);
+  column.back() = '\0';
+}
+
+// "89% GDI": the share used, rounded down, so that 100% is only ever shown at the limit.
+void WriteShare(const GuiObjectOutlook& outlook, GuiObjectKind kind, ColumnText& column) {
+  const unsigned percent =
+      outlook.Limit == 0 ? 0 : static_cast<unsigned>(std::uint64_t{outlook.Objects} * 100 / outlook.Limit);
+  std::snprintf(column.data(), column.size(), "%u%% %s", percent, GuiObjectKindName(kind));
+}
+
+void WriteForecast(const GuiObjectOutlook& outlook, ProcessRowText& row) {
+  if (!outlook.GrowthPerHour) {
+    Copy(row.columns[kGrowth], "-");
+    Copy(row.columns[kFull], "-");
+    return;
+  }
+  row.columns[kGrowth][0] = '+';
+  const double rounded = std::min(std::round(*outlook.GrowthPerHour), 4e9);
+  WriteGrouped(static_cast<std::uint32_t>(rounded), row.columns[kGrowth].data() + 1, row.columns[kGrowth].size() - 1);
+  DescribeTimeToFull(outlook.SecondsToFull.value_or(0), row.columns[kFull]);
+  row.fullSoon = IsFullSoon(outlook);
+}
+
+void WriteRow(const char* image, std::uint32_t id, const GuiObjectOutlook& gdi, const GuiObjectOutlook& user,
+              GuiObjectKind leading, ProcessRowText& row) {
+  row = {};
+  Copy(row.columns[kImage], image);
+  if (id != 0) std::snprintf(row.columns[kId].data(), row.columns[kId].size(), "%u", static_cast<unsigned>(id));
+  WriteGrouped(gdi.Objects, row.columns[kGdi].data(), row.columns[kGdi].size());
+  WriteGrouped(user.Objects, row.columns[kUser].data(), row.columns[kUser].size());
+  const GuiObjectOutlook& outlook = leading == GuiObjectKind::Gdi ? gdi : user;
+  WriteShare(outlook, leading, row.columns[kShare]);
+  WriteForecast(outlook, row);
+}
+
+}  // namespace
+
+void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
+                      std::size_t first) {
+  list = {};
+  const GuiObjectOutlook* gdi = history.Session(GuiObjectKind::Gdi);
+  const GuiObjectOutlook* user = history.Session(GuiObjectKind::User);
+  if (gdi && user) {
+    TrackedProcess session;
+    session.Kinds = {*gdi, *user};
+    WriteRow("Session", 0, *gdi, *user, LeadingKind(session), list.session);
+  }
+  const std::span<const TrackedProcess> processes = history.Processes();
+  order.assign(processes.begin(), processes.end());
+  list.total = order.size();
+  list.shown = std::min(list.total, kProcessListRows);
+  list.first = std::min(first, list.total - list.shown);
+  list.more = list.total - list.first - list.shown;
+  const auto end = order.begin() + static_cast<std::ptrdiff_t>(list.first + list.shown);
+  std::partial_sort(order.begin(), end, order.end(), ComesFirstInProcessList);
+  for (std::size_t index = 0; index < list.shown; ++index) {
+    const TrackedProcess& process = order[list.first + index];
+    char unnamed[24];
+    WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId,
+             process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
+             LeadingKind(process), list.rows[index]);
+  }
+}
+
+}  // namespace galemetr

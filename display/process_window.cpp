@@ -1,0 +1,233 @@
+// TProcessWindow, the "GUI Objects by Process" window: its attributes, its OK button, its refresh and the
+// drawing of its table.
+#include "display/process_window.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include <windowsx.h>
+
+#include "display/client_sizing.h"
+#include "display/main_window_state.h"
+#include "display/paint_primitives.h"
+#include "framework/application.h"
+#include "framework/controls.h"
+#include "framework/gdi_scoped.h"
+
+namespace galemetr {
+
+TProcessWindow* ProcessWindow = nullptr;
+
+namespace {
+
+constexpr int kClientWidth = 640;
+constexpr int kRowHeight = 16;
+constexpr int kHeaderTop = 10;
+constexpr int kSessionTop = 32;
+constexpr int kFirstRowTop = 56;
+constexpr int kMoreTop = kFirstRowTop + static_cast<int>(kProcessListRows) * kRowHeight + 4;
+constexpr int kTableBottom = kMoreTop + kRowHeight + 4;
+constexpr int kButtonWidth = 56;
+constexpr int kButtonHeight = 24;
+constexpr int kButtonTop = kTableBottom + 8;
+constexpr int kClientHeight = kButtonTop + kButtonHeight + 10;
+
+// Where each column's text stands: the image name from its left, the figures up to their right, the time
+// from its left.
+struct ColumnPlace {
+  const wchar_t* title;
+  int x;
+  bool alignRight;
+};
+constexpr ColumnPlace kColumns[ProcessRowText::kColumns] = {
+    {L"Image", 12, false},  {L"Id", 220, true},        {L"GDI", 284, true},     {L"USER", 348, true},
+    {L"Quota", 428, true},  {L"Growth/h", 508, true},  {L"Full in", 520, false},
+};
+// The image column is cut before the id column.
+constexpr int kImageCharacters = 22;
+
+// The raised frame around the client area, drawn with 2-pixel pens.
+void DrawOuterFrame(HDC dc) {
+  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
+  ScopedSelect keepPen(dc, white.get());
+  Line(dc, 0, 1, kClientWidth, 1);
+  Line(dc, 1, 1, 1, kClientHeight - 1);
+  SelectObject(dc, grey.get());
+  Line(dc, kClientWidth - 1, kClientHeight - 1, kClientWidth - 1, 0);
+  Line(dc, kClientWidth - 1, kClientHeight - 1, 0, kClientHeight - 1);
+}
+
+// The sunken 1-pixel box around the table, and the line under the session's row.
+void DrawTableBox(HDC dc) {
+  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedSelect keepPen(dc, grey.get());
+  const int left = 6;
+  const int right = kClientWidth - 7;
+  const int top = kSessionTop - 4;
+  Line(dc, left, top, right, top);
+  Line(dc, left, top, left, kTableBottom);
+  Line(dc, left + 1, kFirstRowTop - 3, right, kFirstRowTop - 3);
+  SelectObject(dc, GetStockObject(WHITE_PEN));
+  Line(dc, left, kTableBottom, right, kTableBottom);
+  Line(dc, right, top, right, kTableBottom + 1);
+}
+
+void DrawColumn(HDC dc, const ColumnPlace& place, int y, const char* utf8, int characters) {
+  wchar_t text[kImageNameSize];
+  int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, kImageNameSize);
+  if (length <= 1) return;
+  length = std::min(length - 1, characters);
+  SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+  TextOutW(dc, place.x, y, text, length);
+}
+
+// A row that reaches its quota within the alarm's minutes is written in the memory row's red.
+void DrawRow(HDC dc, const ProcessRowText& row, int y) {
+  SetTextColor(dc, row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : RGB(0, 0, 0));
+  for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
+    DrawColumn(dc, kColumns[column], y, row.columns[column].data(), column == 0 ? kImageCharacters : 64);
+  }
+}
+
+}  // namespace
+
+void DrawProcessTable(HDC dc, const ProcessListText& list) {
+  SetBkColor(dc, BackgroundColour);
+  ScopedSelect keepFont(dc, DisplayFont);
+  const UINT keepAlign = GetTextAlign(dc);
+  const COLORREF keepColour = GetTextColor(dc);
+  DrawOuterFrame(dc);
+  DrawTableBox(dc);
+  SetTextColor(dc, RGB(0, 0, 0));
+  for (const ColumnPlace& place : kColumns) {
+    SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+    Text(dc, place.x, kHeaderTop, place.title);
+  }
+  DrawRow(dc, list.session, kSessionTop);
+  for (std::size_t index = 0; index < list.shown; ++index) {
+    DrawRow(dc, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
+  }
+  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextAlign(dc, TA_LEFT | TA_TOP);
+  if (list.more > 0) {
+    wchar_t more[48];
+    const int length = std::swprintf(more, 48, L"and %u more", static_cast<unsigned>(list.more));
+    if (length > 0) TextOutW(dc, kColumns[0].x, kMoreTop, more, length);
+  } else if (list.shown == 0) {
+    Text(dc, kColumns[0].x, kFirstRowTop, L"No process is counted.");
+  }
+  SetTextAlign(dc, keepAlign);
+  SetTextColor(dc, keepColour);
+}
+
+TProcessWindow::TProcessWindow(TWindow* parent, SystemProbe& probe)
+    : TWindow(parent, L"GUI Objects by Process"), probe_(probe) {
+  Attr.X = 140;
+  Attr.Y = 140;
+  Attr.W = kClientWidth;
+  Attr.H = kClientHeight;
+  // The scroll bar is always there, beside the client, so that the table's width never changes.
+  Attr.Style = WS_VISIBLE | WS_BORDER | WS_SYSMENU | WS_MINIMIZEBOX | WS_VSCROLL;
+  Attr.ExStyle = 0;
+  // Room for every process the history can track, taken once, so that a refresh allocates nothing.
+  order_.reserve(kMaxTrackedProcesses);
+  ProcessWindow = this;
+}
+
+TProcessWindow::~TProcessWindow() {
+  if (ProcessWindow == this) ProcessWindow = nullptr;
+}
+
+void TProcessWindow::Paint(HDC dc, PAINTSTRUCT&) {
+  ScopedPaintTarget target(HWindow, dc);
+  DrawProcessTable(target.get(), list_);
+}
+
+void TProcessWindow::Refresh() {
+  const GuiObjectHistory* history = probe_.GuiObjectOutlooks();
+  ProcessListText fresh;
+  if (history) BuildProcessList(*history, order_, fresh, wantedFirst_);
+  if (fresh == list_) return;
+  list_ = fresh;
+  if (!HWindow) return;
+  UpdateScrollBar();
+  const RECT table{7, kSessionTop - 3, kClientWidth - 7, kTableBottom};
+  InvalidateRect(HWindow, &table, TRUE);
+}
+
+void TProcessWindow::SetupWindow() {
+  TWindow::SetupWindow();
+  SizeWindowForClient(HWindow, kClientWidth + GetSystemMetrics(SM_CXVSCROLL), kClientHeight);
+  Refresh();
+  UpdateScrollBar();
+  auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2, kButtonTop,
+                             kButtonWidth, kButtonHeight, true);
+  if (Application && Application->MakeWindow(button)) SetFocus(button->HWindow);
+  EnableKBHandler();
+  if (Application) Application->SetKBHandler(this);
+}
+
+bool TProcessWindow::Respond(TMessage& message) {
+  return RespondFrom(*this, Responses, message) || TWindow::Respond(message);
+}
+
+// The framework's close path destroys the window and deletes this object.
+void TProcessWindow::CmProcessesOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
+
+// A line is a row, a page the rows shown.
+void TProcessWindow::WMVScroll(TMessage& message) {
+  const auto first = static_cast<std::ptrdiff_t>(list_.first);
+  constexpr auto kPage = static_cast<std::ptrdiff_t>(kProcessListRows);
+  switch (LOWORD(message.WParam)) {
+    case SB_LINEUP: return ScrollTo(first - 1);
+    case SB_LINEDOWN: return ScrollTo(first + 1);
+    case SB_PAGEUP: return ScrollTo(first - kPage);
+    case SB_PAGEDOWN: return ScrollTo(first + kPage);
+    case SB_TOP: return ScrollTo(0);
+    case SB_BOTTOM: return ScrollTo(static_cast<std::ptrdiff_t>(list_.total));
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof info, SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      GetScrollInfo(HWindow, SB_VERT, &info);
+      return ScrollTo(info.nTrackPos);
+    }
+    default: return;
+  }
+}
+
+// Three rows a notch of the wheel.
+void TProcessWindow::WMMouseWheel(TMessage& message) {
+  const int notches = GET_WHEEL_DELTA_WPARAM(message.WParam) / WHEEL_DELTA;
+  ScrollTo(static_cast<std::ptrdiff_t>(list_.first) - 3 * notches);
+}
+
+void TProcessWindow::ScrollTo(std::ptrdiff_t first) {
+  wantedFirst_ = static_cast<std::size_t>(std::max<std::ptrdiff_t>(first, 0));
+  Refresh();
+  // Held at the end of the list, the wish follows what is shown, so that one step up moves at once.
+  wantedFirst_ = list_.first;
+}
+
+void TProcessWindow::UpdateScrollBar() {
+  SCROLLINFO info{sizeof info, SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL, 0,
+                  static_cast<int>(list_.total == 0 ? 0 : list_.total - 1), static_cast<UINT>(kProcessListRows),
+                  static_cast<int>(list_.first), 0};
+  SetScrollInfo(HWindow, SB_VERT, &info, TRUE);
+}
+
+void ShowProcessWindow(TWindow* owner, SystemProbe& probe) {
+  if (ProcessWindow && ProcessWindow->HWindow) {
+    if (IsIconic(ProcessWindow->HWindow)) ShowWindow(ProcessWindow->HWindow, SW_RESTORE);
+    SetForegroundWindow(ProcessWindow->HWindow);
+    return;
+  }
+  // A window that cannot be made is deleted by MakeWindow; its destructor clears ProcessWindow.
+  if (Application) Application->MakeWindow(new TProcessWindow(owner, probe));
+}
+
+void RefreshProcessWindow() {
+  if (ProcessWindow) ProcessWindow->Refresh();
+}
+
+}  // namespace galemetr

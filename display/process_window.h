@@ -1,0 +1,67 @@
+// TProcessWindow, the "GUI Objects by Process" window of a modern host: the session and the processes with
+// their GDI and USER objects, share of the quota, growth and time to the quota, refreshed at every sample.
+#pragma once
+
+#include <windows.h>
+
+#include <vector>
+
+#include "display/process_list.h"
+#include "framework/window.h"
+#include "resources/resource_ids.h"
+#include "sampling/system_probe.h"
+
+namespace galemetr {
+
+class TProcessWindow : public TWindow {
+ public:
+  // A top-level window owned by the parent, shown as soon as it is made, with a caption, system menu and
+  // minimise box, of the class every window of the program shares (light grey). Sets the program-wide
+  // ProcessWindow to it.
+  TProcessWindow(TWindow* parent, SystemProbe& probe);
+  ~TProcessWindow() override;
+
+  void Paint(HDC dc, PAINTSTRUCT& paintInfo) override;
+
+  // Rebuilds the rows from the probe's latest counts; repaints the table only when a text changed.
+  void Refresh();
+  // The place in the order of the first row shown, as the scroll bar has put it.
+  std::size_t FirstRow() const { return list_.first; }
+
+ protected:
+  void SetupWindow() override;
+  bool Respond(TMessage& message) override;
+
+ private:
+  void CmProcessesOk(TMessage& message);
+  void WMVScroll(TMessage& message);
+  void WMMouseWheel(TMessage& message);
+  void ScrollTo(std::ptrdiff_t first);
+  void UpdateScrollBar();
+
+  SystemProbe& probe_;
+  std::vector<TrackedProcess> order_;
+  ProcessListText list_;
+  // Where the scroll bar asks the rows to start; the list holds it within the processes there are.
+  std::size_t wantedFirst_ = 0;
+
+  static constexpr TResponse<TProcessWindow> Responses[] = {
+      {OnCommand(CM_PROCESSES_OK), &TProcessWindow::CmProcessesOk},
+      {OnMessage(WM_VSCROLL), &TProcessWindow::WMVScroll},
+      {OnMessage(WM_MOUSEWHEEL), &TProcessWindow::WMMouseWheel},
+  };
+};
+
+// The open window, null while none is open: one at a time.
+extern TProcessWindow* ProcessWindow;
+
+// Shows the window, or brings the open one to the front.
+void ShowProcessWindow(TWindow* owner, SystemProbe& probe);
+
+// At every sample: the open window's rows follow the counts.
+void RefreshProcessWindow();
+
+// The table as a paint draws it, in DisplayFont on BackgroundColour.
+void DrawProcessTable(HDC dc, const ProcessListText& list);
+
+}  // namespace galemetr

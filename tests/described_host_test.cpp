@@ -1,0 +1,201 @@
+// A described machine of today through the probe and the sampling cycle: its memory figures as the host's,
+// GDI and USER against the limit that bites with the forecast in the row's text, a platform that cannot
+// count, and the alarm that stands while a process will reach its quota within 15 minutes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "sampling/fake_probe.h"
+#include "sampling/gui_object_history.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/sampling_cycle.h"
+#include "sampling/scenario_file.h"
+#include "tests/allocation_counter.h"
+
+namespace galemetr {
+namespace {
+
+class QuietView final : public MonitorView {
+ public:
+  int beeps = 0;
+  void RepaintRect(const Rect16&) override {}
+  void SetReadout(ResourceKind, std::int32_t) override {}
+  void Beep() override { ++beeps; }
+  bool IsMinimised() override { return false; }
+  void Raise() override {}
+  void ShowErrorMessage(std::string_view, MessageIcon) override {}
+};
+
+FakeMachine Parsed(const std::string& text) {
+  ScenarioResult result = ParseScenario(text, "host.scn");
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  FakeMachine machine = result.machine.value_or(FakeMachine{});
+  machine.clock = FakeClock::Fixed;
+  return machine;
+}
+
+// A process that gains one GDI object every 3.6 seconds (1,000 an hour), from `first` on, one step a sample.
+std::string Leak(std::uint32_t first, int steps) {
+  std::string text =
+      "[host]\nphysical memory = 16G\npage file = 4G\n"
+      "[process]\nname = leaky\nimage = leaky.exe\nid = 4242\n"
+      "[process]\nname = shell\nimage = explorer.exe\nid = 1000\n"
+      "[timeline]\nfree=8G gdi=12000 user=9000 shell=900/400 leaky=" + std::to_string(first) + "/30\n";
+  for (int step = 1; step < steps; ++step) text += "leaky=" + std::to_string(first + step) + "/30\n";
+  return text;
+}
+
+FakeMachine Shipped(const char* name) {
+  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
+  ScenarioResult result = LoadScenarioFile(std::filesystem::path(source ? source : ".") / "scenarios" / name);
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  FakeMachine machine = result.machine.value_or(FakeMachine{});
+  machine.clock = FakeClock::Fixed;
+  return machine;
+}
+
+struct Cycle {
+  explicit Cycle(FakeMachine machine) : probe(std::move(machine)) {
+    settings.TestSeconds = 2;
+    settings.GdiHeapAlarm = 100;
+    settings.UserHeapAlarm = 100;
+    settings.GlobalMemoryAlarm = 0;
+    settings.AlarmEnabled = 1;
+    DetectWindowsVersion(state, probe);
+    state.DiscoveryPending = 1;
+  }
+  void SampleAt(std::uint32_t tick) {
+    probe.SetTickCount(tick);
+    state.ForceSample = 1;
+    IdleAction(cycle);
+  }
+
+  FakeProbe probe;
+  ResourceState state;
+  MonitorSettings settings;
+  ResourceHistory history;
+  GLOBALENTRY entry;
+  QuietView view;
+  HistoryRepaintSink* openHistoryWindow = nullptr;
+  SamplingCycle cycle{state, settings, history, probe, view, entry, openHistoryWindow};
+};
+
+TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
+  Cycle c(Parsed(Leak(8861, 40)));
+  EXPECT_TRUE(c.probe.IsModernHost());
+  EXPECT_EQ(c.state.IsModernHost, 1);
+  EXPECT_EQ(c.state.IsWin31, 0);
+  for (int sample = 0; sample < 39; ++sample) c.SampleAt(10000 + 3600 * sample);
+  // 16 GB of physical memory and a 4 GB page file: 640 KB + 16 GB - 1 MB, 4 GB of swap file, 8 GB free.
+  EXPECT_EQ(c.state.TotalMemoryKB, 20 * 1024 * 1024 - 384);
+  EXPECT_EQ(c.state.FreeMemoryKB, 8 * 1024 * 1024);
+  // leaky.exe at 8,899 of its 10,000 is tighter than the session's 12,000 of 65,536.
+  EXPECT_EQ(c.state.GdiFreeBytes, 1101);
+  EXPECT_EQ(c.state.GdiPercent, 89);
+  const GuiLimitReport* gdi = c.probe.LimitThatBites(ResourceKind::Gdi);
+  ASSERT_NE(gdi, nullptr);
+  char text[160];
+  DescribeGuiLimit(*gdi, GuiObjectKind::Gdi, text);
+  EXPECT_STREQ(text, "leaky.exe: 8,899 of 10,000 GDI objects, +1,000 an hour, full in about 66 min");
+  DescribeGuiLimit(*c.probe.LimitThatBites(ResourceKind::User), GuiObjectKind::User, text);
+  EXPECT_STREQ(text, "Session: 9,000 of 65,536 USER objects");
+  ASSERT_NE(c.probe.GuiObjectOutlooks(), nullptr);
+  EXPECT_EQ(c.probe.GuiObjectOutlooks()->Processes().size(), 2u);
+  EXPECT_EQ(c.state.AlarmActive, 0);
+}
+
+// 8 GB free is 8,192 MB: the host's alarm in MB stands at a threshold of 8,193 and not at 8,192.
+TEST(DescribedHost, TheMemoryAlarmIsInMB) {
+  for (const auto& [threshold, stands] : {std::pair{8193, 1}, std::pair{8192, 0}}) {
+    SCOPED_TRACE(threshold);
+    Cycle c(Parsed(Leak(5000, 2)));
+    c.settings.GlobalMemoryAlarm = static_cast<std::int16_t>(threshold);
+    c.SampleAt(10000);
+    EXPECT_EQ(c.state.AlarmActive, stands);
+  }
+}
+
+TEST(DescribedHost, ASampleAllocatesNothingOnceTheProcessesAreSteady) {
+  Cycle c(Parsed(Leak(5000, 40)));
+  for (int sample = 0; sample < 3; ++sample) c.SampleAt(10000 + 2000 * sample);
+  const std::uint64_t before = test::AllocationCount();
+  for (int sample = 3; sample < 30; ++sample) c.SampleAt(10000 + 2000 * sample);
+  EXPECT_EQ(test::AllocationCount(), before);
+  EXPECT_TRUE(c.probe.GuiObjectOutlooks()->Soonest(GuiObjectKind::Gdi).has_value());
+}
+
+TEST(DescribedHost, APlatformThatCannotCountMeasuresNeitherRow) {
+  Cycle c(Parsed("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
+                 "id = 8\n[timeline]\nfree=2G gdi=100 user=100 a=10/10\n"));
+  c.SampleAt(10000);
+  EXPECT_EQ(c.state.GdiMeasured, 0);
+  EXPECT_EQ(c.state.UserMeasured, 0);
+  EXPECT_EQ(c.probe.LimitThatBites(ResourceKind::Gdi), nullptr);
+  EXPECT_TRUE(c.probe.GuiObjectOutlooks()->Processes().empty());
+}
+
+// At 1,000 an hour the time to the quota is 3.6 seconds an object: 250 objects short is 900 seconds and the
+// alarm stands; 251 short is 904 seconds and it does not. The share stays under every threshold.
+TEST(DescribedHost, TheAlarmStandsWhileAProcessWillReachItsQuotaWithinFifteenMinutes) {
+  Cycle c(Parsed(Leak(9730, 40)));
+  bool sawBoundary = false;
+  bool sawOnePast = false;
+  for (int sample = 0; sample < 39; ++sample) {
+    c.SampleAt(10000 + 3600 * sample);
+    const std::optional<OutlookOwner> soonest = c.probe.GuiObjectOutlooks()->Soonest(GuiObjectKind::Gdi);
+    if (!soonest) {
+      EXPECT_EQ(c.state.AlarmActive, 0) << sample;
+      continue;
+    }
+    const std::uint32_t seconds = soonest->Outlook->SecondsToFull.value();
+    SCOPED_TRACE(seconds);
+    EXPECT_EQ(c.state.GdiFullSoon, seconds <= 900 ? 1 : 0);
+    EXPECT_EQ(c.state.AlarmActive, seconds <= 900 ? 1 : 0);
+    sawBoundary |= seconds == 900;
+    sawOnePast |= seconds == 904;
+  }
+  EXPECT_TRUE(sawBoundary);
+  EXPECT_TRUE(sawOnePast);
+  EXPECT_LT(c.state.GdiPercent, 100);
+  EXPECT_GT(c.view.beeps, 0);
+}
+
+// The shipped leak at the default interval and thresholds: within the first minute leaky.exe has its forecast
+// and the alarm stands, while its share is still under 80 %; the steady machine never alarms.
+TEST(DescribedHost, TheShippedLeakAlarmsWithinAMinuteUnderItsThresholdAndTheSteadyHostNever) {
+  struct Case {
+    const char* scenario;
+    int samples;
+    bool alarm;
+  };
+  for (const Case& c : {Case{"host-gdi-leak.scn", 30, true}, Case{"host-steady.scn", 45, false}}) {
+    SCOPED_TRACE(c.scenario);
+    Cycle cycle(Shipped(c.scenario));
+    cycle.settings.GdiHeapAlarm = 80;
+    cycle.settings.UserHeapAlarm = 80;
+    cycle.settings.GlobalMemoryAlarm = 300;
+    int firstAlarm = -1;
+    for (int sample = 0; sample < c.samples; ++sample) {
+      cycle.SampleAt(10000 + 2000 * sample);
+      if (cycle.state.AlarmActive != 0 && firstAlarm < 0) firstAlarm = sample;
+      EXPECT_LT(cycle.state.GdiPercent, 80);
+    }
+    const std::optional<OutlookOwner> soonest = cycle.probe.GuiObjectOutlooks()->Soonest(GuiObjectKind::Gdi);
+    if (!c.alarm) {
+      EXPECT_EQ(firstAlarm, -1);
+      EXPECT_FALSE(soonest.has_value());
+      continue;
+    }
+    EXPECT_GE(firstAlarm, 7);
+    EXPECT_LE(firstAlarm, 8);
+    ASSERT_TRUE(soonest.has_value());
+    ASSERT_FALSE(soonest->IsSession());
+    EXPECT_STREQ(soonest->Process->ImageName.data(), "leaky.exe");
+    EXPECT_NEAR(*soonest->Outlook->GrowthPerHour, 21600, 0.5);
+  }
+}
+
+}  // namespace
+}  // namespace galemetr

@@ -1,0 +1,101 @@
+// The "GUI Objects by Process" window's rows and their order from a described list of processes.
+#include "display/process_list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "sampling/gui_object_source.h"
+#include "tests/allocation_counter.h"
+
+namespace galemetr {
+namespace {
+
+class Names final : public GuiObjectSource {
+ public:
+  std::map<std::uint32_t, std::string> names{{4242, "leaky.exe"}, {1000, "explorer.exe"}, {77, "chat.exe"}};
+  SessionGuiObjects CountSession() override { return {}; }
+  ProcessPass CountProcesses() override { return {}; }
+  GuiObjectQuotas ReadQuotas() override { return {}; }
+  void ReadImageName(std::uint32_t processId, std::span<char> name) override {
+    const std::string found = names.count(processId) ? names[processId] : "";
+    std::strncpy(name.data(), found.c_str(), name.size());
+  }
+};
+
+std::vector<std::string> Columns(const ProcessRowText& row) {
+  std::vector<std::string> columns;
+  for (const auto& column : row.columns) columns.emplace_back(column.data());
+  return columns;
+}
+
+TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
+  Names names;
+  GuiObjectHistory history;
+  // 3.6 seconds a sample: one object a sample is 1,000 an hour.
+  for (std::uint32_t n = 0; n < 12; ++n) {
+    const ProcessGuiObjects processes[] = {
+        {1000, 2500, 1800, true, 1},            // flat, the higher share of the two flat ones
+        {77, 300, 9000u - 11u + n, true, 1},     // USER: 9,000 of 10,000 at 1,000 an hour, an hour
+        {4242, 9750u - 11u + 5u * n, 40, true, 1},  // GDI: 9,794 at 5,000 an hour, about 2 min
+        {12, 100, 100, true, 1},                // unnamed
+    };
+    history.Record(n * 3600, {12000u + n, 9000}, processes, {}, names);
+  }
+  std::vector<TrackedProcess> order;
+  order.reserve(kMaxTrackedProcesses);
+  ProcessListText list;
+  BuildProcessList(history, order, list);
+
+  EXPECT_EQ(Columns(list.session),
+            (std::vector<std::string>{"Session", "", "12,011", "9,000", "18% GDI", "+1,000", "about 2 days"}));
+  ASSERT_EQ(list.shown, 4u);
+  EXPECT_EQ(list.more, 0u);
+  EXPECT_EQ(Columns(list.rows[0]),
+            (std::vector<std::string>{"leaky.exe", "4242", "9,794", "40", "97% GDI", "+5,000", "about 2 min"}));
+  EXPECT_TRUE(list.rows[0].fullSoon);
+  EXPECT_EQ(Columns(list.rows[1]),
+            (std::vector<std::string>{"chat.exe", "77", "300", "9,000", "90% USER", "+1,000", "about 60 min"}));
+  EXPECT_FALSE(list.rows[1].fullSoon);
+  EXPECT_EQ(Columns(list.rows[2]),
+            (std::vector<std::string>{"explorer.exe", "1000", "2,500", "1,800", "25% GDI", "-", "-"}));
+  EXPECT_EQ(Columns(list.rows[3]),
+            (std::vector<std::string>{"Process 12", "12", "100", "100", "1% GDI", "-", "-"}));
+}
+
+TEST(ProcessList, ShowsFifteenRowsCountsTheRestAndAllocatesNothingOnceReserved) {
+  Names names;
+  GuiObjectHistory history;
+  std::vector<ProcessGuiObjects> processes;
+  for (std::uint32_t id = 1; id <= 300; ++id) processes.push_back({id * 4, id, 1, true, 1});
+  history.Record(0, {std::nullopt, std::nullopt}, processes, {}, names);
+  std::vector<TrackedProcess> order;
+  order.reserve(kMaxTrackedProcesses);
+  ProcessListText list;
+  const std::uint64_t before = test::AllocationCount();
+  BuildProcessList(history, order, list);
+  EXPECT_EQ(test::AllocationCount(), before);
+  EXPECT_EQ(list.shown, 15u);
+  EXPECT_EQ(list.more, 285u);
+  EXPECT_STREQ(list.rows[0].columns[1].data(), "1200");  // the most GDI objects first
+  EXPECT_STREQ(list.rows[14].columns[1].data(), "1144");
+  EXPECT_STREQ(list.session.columns[0].data(), "");
+
+  // Scrolled: the rows from the 286th of the order on, the last place that keeps fifteen rows; none below.
+  for (const std::size_t first : {285u, 286u, 1000u}) {
+    SCOPED_TRACE(first);
+    BuildProcessList(history, order, list, first);
+    EXPECT_EQ(list.first, 285u);
+    EXPECT_EQ(list.shown, 15u);
+    EXPECT_EQ(list.more, 0u);
+    EXPECT_STREQ(list.rows[0].columns[1].data(), "60");
+    EXPECT_STREQ(list.rows[14].columns[1].data(), "4");
+  }
+  BuildProcessList(history, order, list, 284);
+  EXPECT_EQ(list.more, 1u);
+}
+
+}  // namespace
+}  // namespace galemetr

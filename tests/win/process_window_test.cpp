@@ -1,0 +1,153 @@
+// The "GUI Objects by Process" window in this process: opened on a machine of today by a double-click on the
+// GDI or USER row and by its command, one at a time, refreshed from the samples, gone with the main window;
+// never on a described Windows 3.x machine.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "display/compose_main_window.h"
+#include "display/monitor_window.h"
+#include "display/process_window.h"
+#include "framework/application.h"
+#include "resources/resource_ids.h"
+#include "sampling/fake_probe.h"
+#include "sampling/probe_procedures.h"
+#include "sampling/resource_state.h"
+#include "sampling/scenario_file.h"
+#include "settings/monitor_settings.h"
+#include "tests/win/running_program.h"
+#include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
+
+namespace galemetr::test {
+namespace {
+
+constexpr char kHost[] =
+    "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+    "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n";
+
+class ProcessWindowTest : public WindowTest {
+ protected:
+  void Compose(const std::string& scenario) {
+    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
+    TheResourceState = ResourceState{};
+    TheMonitorSettings = MonitorSettings{};
+    ScenarioResult parsed = ParseScenario(scenario, "test.scn");
+    ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+    probe_ = FakeProbe(std::move(*parsed.machine));
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    app_.MainWindow = window_;
+    ASSERT_TRUE(window_->Create());
+    ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+    DrainMessages();
+  }
+  void TearDown() override {
+    if (window_ && IsWindow(window_->HWindow)) DestroyWindow(window_->HWindow);
+    delete window_;
+    app_.MainWindow = nullptr;
+    _wputenv_s(L"GALEMETR_INI", L"");
+    WindowTest::TearDown();
+  }
+  HWND main() const { return window_->HWindow; }
+  void DoubleClick(int x, int y) { SendMessageW(main(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y)); }
+
+  TempFolder folder_;
+  TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
+  FakeProbe probe_;
+  TMonitorWindow* window_ = nullptr;
+};
+
+TEST_F(ProcessWindowTest, ADoubleClickOnTheGdiOrUserRowOpensOneWindowThatGoesWithTheMainWindow) {
+  Compose(kHost);
+  EXPECT_TRUE(GetClassLongW(main(), GCL_STYLE) & CS_DBLCLKS);
+  DoubleClick(150, 79);  // the memory row's last line
+  EXPECT_EQ(ProcessWindow, nullptr);
+  DoubleClick(150, 80);  // the GDI row's first
+  ASSERT_NE(ProcessWindow, nullptr);
+  TProcessWindow* opened = ProcessWindow;
+  EXPECT_EQ(WindowText(opened->HWindow), L"GUI Objects by Process");
+  EXPECT_EQ(GetWindow(opened->HWindow, GW_OWNER), main());
+  DoubleClick(150, 177);  // the USER row's last line: the same window
+  SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
+  EXPECT_EQ(ProcessWindow, opened);
+  DoubleClick(150, 178);  // below the rows
+  EXPECT_EQ(ProcessWindow, opened);
+
+  // The system destroys an owned window with its owner; the object goes with the main window's object.
+  HWND shown = opened->HWindow;
+  DestroyWindow(main());
+  DrainMessages();
+  EXPECT_FALSE(IsWindow(shown));
+  EXPECT_EQ(opened->HWindow, nullptr);
+  delete window_;
+  window_ = nullptr;
+  EXPECT_EQ(ProcessWindow, nullptr);
+}
+
+TEST_F(ProcessWindowTest, ItsOkClosesIt) {
+  Compose(kHost);
+  SendMessageW(main(), WM_COMMAND, MAKEWPARAM(CM_PROCESSES, 0), 0);
+  ASSERT_NE(ProcessWindow, nullptr);
+  HWND ok = GetDlgItem(ProcessWindow->HWindow, CM_PROCESSES_OK);
+  ASSERT_NE(ok, nullptr);
+  EXPECT_EQ(WindowText(ok), L"OK");
+  SendMessageW(ProcessWindow->HWindow, WM_COMMAND, MAKEWPARAM(CM_PROCESSES_OK, BN_CLICKED),
+               reinterpret_cast<LPARAM>(ok));
+  DrainMessages();
+  EXPECT_EQ(ProcessWindow, nullptr);
+}
+
+// Twenty processes in fifteen rows: the scroll bar moves the rows by a row, a page, to the ends and by the wheel.
+TEST_F(ProcessWindowTest, TheScrollBarMovesTheRowsWithinTheList) {
+  std::string scenario = "[host]\nphysical memory = 8G\n";
+  std::string counts = "[timeline]\nfree=4G";
+  for (int index = 1; index <= 20; ++index) {
+    scenario += "[process]\nname = p" + std::to_string(index) + "\nimage = p.exe\nid = " +
+                std::to_string(index * 4) + "\n";
+    counts += " p" + std::to_string(index) + "=" + std::to_string(100 * index) + "/1";
+  }
+  Compose((scenario + counts + "\n").c_str());
+  ReadGdiHeap(probe_);  // one pass over the processes, as a sample takes
+  SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
+  ASSERT_NE(ProcessWindow, nullptr);
+  HWND window = ProcessWindow->HWindow;
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 640) << "the scroll bar lies beside the table";
+  struct Step {
+    const char* name;
+    UINT message;
+    WPARAM wParam;
+    std::size_t first;
+  };
+  const Step steps[] = {
+      {"line down", WM_VSCROLL, SB_LINEDOWN, 1},   {"to the bottom", WM_VSCROLL, SB_BOTTOM, 5},
+      {"one past the end", WM_VSCROLL, SB_LINEDOWN, 5}, {"line up", WM_VSCROLL, SB_LINEUP, 4},
+      {"page up", WM_VSCROLL, SB_PAGEUP, 0},         {"one before the top", WM_VSCROLL, SB_LINEUP, 0},
+      {"wheel down a notch", WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 3},
+      {"page down", WM_VSCROLL, SB_PAGEDOWN, 5},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    SendMessageW(window, step.message, step.wParam, 0);
+    EXPECT_EQ(ProcessWindow->FirstRow(), step.first);
+    SCROLLINFO info{sizeof info, SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+    EXPECT_EQ(info.nMin, 0);
+    EXPECT_EQ(info.nMax, 19);
+    EXPECT_EQ(info.nPage, 15u);
+    EXPECT_EQ(info.nPos, static_cast<int>(step.first));
+  }
+}
+
+TEST_F(ProcessWindowTest, ADescribedWindows3MachineHasNone) {
+  Compose("[machine]\nversion = 0x0A03\n[timeline]\nfree=1M gdi=100/0 user=100/0\n");
+  EXPECT_FALSE(GetClassLongW(main(), GCL_STYLE) & CS_DBLCLKS);
+  DoubleClick(150, 100);
+  SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
+  SendMessageW(main(), WM_COMMAND, MAKEWPARAM(CM_PROCESSES, 0), 0);
+  EXPECT_EQ(ProcessWindow, nullptr);
+}
+
+}  // namespace
+}  // namespace galemetr::test
