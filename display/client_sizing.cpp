@@ -30,7 +30,9 @@ SIZE WindowSizeForClient(HWND window, int width, int height, int dpi) {
   if (!adjustForDpi || !adjustForDpi(&frame, style, hasMenu, exStyle, static_cast<UINT>(dpi))) {
     AdjustWindowRectEx(&frame, style, hasMenu, exStyle);
   }
-  return {frame.right - frame.left, frame.bottom - frame.top};
+  // The platform puts a vertical scroll bar beside the client area, not in the frame it adjusts for.
+  const int scrollBar = (style & WS_VSCROLL) ? SystemMetricForDpi(SM_CXVSCROLL, dpi) : 0;
+  return {frame.right - frame.left + scrollBar, frame.bottom - frame.top};
 }
 
 void SizeWindowForClient(HWND window, int width, int height) {

@@ -7,7 +7,7 @@
 namespace galemetr {
 
 // The whole window's size that gives a client area of width x height under the window's own styles and the
-// frame the platform draws at the DPI.
+// frame the platform draws at the DPI, and beside it the vertical scroll bar of a window that has one.
 SIZE WindowSizeForClient(HWND window, int width, int height, int dpi);
 
 // Resizes the window, keeping its place, so that its client area is width x height under its own styles.

@@ -25,11 +25,13 @@
 #include "display/main_window_state.h"
 #include "display/monitor_layout.h"
 #include "display/monitor_window.h"
+#include "display/process_window.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
 #include "sampling/fake_probe.h"
+#include "sampling/scenario_file.h"
 #include "sampling/sampling_cycle.h"
 #include "options/options_dialog_win.h"
 #include "tests/win/main_window_fixture.h"
@@ -583,6 +585,52 @@ TEST_F(DpiChangeTest, OptionsDialogFollowsTheWindowItOpensOver) {
   EXPECT_TRUE(labelFont.outline);
   EXPECT_GE(client.right, 336 * 2);
   EXPECT_GE(client.bottom, 234 * 2);
+}
+
+
+// The "GUI Objects by Process" window of a machine of today at the screen's DPI: opened by a double-click on the
+// GDI row at the factor, its client area (the scroll bar beside it) and OK button at the factor; at factor 2 its
+// frame and table box are the picture at factor 1 doubled (there through the message: the main session's
+// desktop is too small for the window at factor 2).
+TEST_F(ScreenDpiTest, ProcessWindowStandsAtTheFactor) {
+  const int f = FactorOfSession();
+  ScenarioResult parsed = ParseScenario(
+      "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n",
+      "test.scn");
+  ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+  probe_ = FakeProbe(std::move(*parsed.machine));
+  window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+  app_.MainWindow = window_;
+  ASSERT_TRUE(window_->Create());
+  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+  DrainMessages();
+  // The GDI row's first line is 80 in the layout.
+  SendMessageW(window_->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150 * f, 80 * f - 1));
+  EXPECT_EQ(ProcessWindow, nullptr) << "the memory row's last line";
+  SendMessageW(window_->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150 * f, 80 * f));
+  ASSERT_NE(ProcessWindow, nullptr);
+  HWND processes = ProcessWindow->HWindow;
+  RECT client{};
+  GetClientRect(processes, &client);
+  EXPECT_EQ(client.right, 640 * f);
+  EXPECT_EQ(client.bottom, 362 * f);
+  const RECT ok = PlaceInParent(GetDlgItem(processes, CM_PROCESSES_OK));
+  EXPECT_EQ(ok.left, 292 * f);
+  EXPECT_EQ(ok.top, 328 * f);
+  EXPECT_EQ(ok.right - ok.left, 56 * f);
+  EXPECT_EQ(ok.bottom - ok.top, 24 * f);
+  if (f == 2) {
+    const auto doubled = Capture(processes);
+    SendDpiChanged(processes, 96, RECT{40, 40, 40, 40});
+    const auto single = Capture(processes);
+    ASSERT_EQ(single->width(), 640);
+    ExpectDoubled(*single, *doubled, RECT{0, 0, 640, 3}, "the outer frame's top");
+    ExpectDoubled(*single, *doubled, RECT{5, 27, 8, 322}, "the table box's left side");
+    ExpectDoubled(*single, *doubled, RECT{5, 318, 635, 322}, "the table box's bottom");
+    if (::testing::Test::HasFailure()) doubled->SavePng("dpi-processes.png");
+  }
+  app_.MainWindow = nullptr;
 }
 
 }  // namespace
