@@ -91,7 +91,6 @@ bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const 
     SetWindowPos(handle, nullptr, 0, 0, size.cx + width - client.right, size.cy + height - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
-  RedrawWindow(handle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   return factor != previous;
 }
 
@@ -129,6 +128,7 @@ void TakeScreenDpi(TWindow& window, int layoutWidth, int layoutHeight) {
 void FollowDpiChange(TWindow& window, TMessage& message, int layoutWidth, int layoutHeight) {
   TakeDpi(window, LOWORD(message.WParam), layoutWidth, layoutHeight, reinterpret_cast<const RECT*>(message.LParam));
   GiveChildrenFont(window, ControlFontAt(PixelScaleOf(window.HWindow)));
+  RedrawWindow(window.HWindow, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
   message.Result = 0;
 }
 

@@ -32,7 +32,7 @@ void ForgetHeldDpi(HWND topLevel);
 // so that its client area is the layout's width x height at that factor, the top-left corner at `place` when
 // one is given (else where it is). The frame is the platform's at that DPI; where the client area comes out
 // otherwise (a frame still drawn at another DPI), it is mended once, so that no size is chased in a loop.
-// Repaints the window and its children. True when the factor changed.
+// True when the factor changed.
 bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const RECT* place);
 
 // At its set-up, before its children are made: a top-level window takes the DPI of the screen it is on, its
@@ -40,7 +40,7 @@ bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const 
 void TakeScreenDpi(TWindow& window, int layoutWidth, int layoutHeight);
 
 // WM_DPICHANGED: the window takes the DPI the message names, at the corner it suggests with the window's own size,
-// and gives its controls their font at the new factor.
+// gives its controls their font at the new factor, and repaints with its children.
 void FollowDpiChange(TWindow& window, TMessage& message, int layoutWidth, int layoutHeight);
 
 // WM_GETFONT of a window whose controls ask for their font as they are made: theirs at the window's factor.
