@@ -8,6 +8,7 @@
 #include "sampling/resource_history.h"
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
+#include "settings/settings_path.h"
 
 namespace galemetr {
 
@@ -28,6 +29,7 @@ void TMonitorApp::InitInstance() {
     ShowMainWindow();
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
     ExtendSystemMenu(MainWindow->HWindow);
+    StartMetricsOutput(SettingsFilePath(), metrics_);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -35,7 +37,12 @@ void TMonitorApp::InitInstance() {
 void TMonitorApp::InitMainWindow() { MainWindow = ComposeMainWindow(Name, probe_); }
 
 void TMonitorApp::IdleAction() {
-  if (cycle_) galemetr::IdleAction(*cycle_);
+  if (!cycle_) return;
+  const std::uint64_t samplesBefore = TheResourceState.SamplesTaken;
+  galemetr::IdleAction(*cycle_);
+  if (metrics_ && TheResourceState.SamplesTaken != samplesBefore) {
+    metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
+  }
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }

@@ -5,6 +5,7 @@
 
 #include <optional>
 
+#include "app/metrics_output.h"
 #include "display/history_state.h"
 #include "display/monitor_view_win.h"
 #include "framework/application.h"
@@ -48,7 +49,7 @@ class TMonitorApp : public TApplication {
   void InitInstance() override;
   // The main window object with its buttons and LED counters.
   void InitMainWindow() override;
-  // The sampling cycle's idle work.
+  // The sampling cycle's idle work, and the metrics file renewed after each sample.
   void IdleAction() override;
   // The time until the sampling cycle next has something to do.
   DWORD IdleWaitMilliseconds() override;
@@ -61,6 +62,8 @@ class TMonitorApp : public TApplication {
   // Made once the main window exists; the loop runs only then.
   std::optional<WindowMonitorView> view_;
   std::optional<SamplingCycle> cycle_;
+  // Only when the settings name a metrics folder; its file goes with the application object.
+  std::optional<MetricsOutput> metrics_;
 };
 
 }  // namespace galemetr

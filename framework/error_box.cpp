@@ -3,28 +3,13 @@
 
 #include <string>
 
-#include "framework/text_encoding.h"
+#include "framework/standard_error.h"
 
 namespace galemetr {
 
 namespace {
 
 bool IsLineBreak(wchar_t c) { return c == L'\r' || c == L'\n'; }
-
-// A console takes UTF-16 as it is; anything else (a pipe, a file, Wine's terminal) gets UTF-8 bytes.
-void WriteStandardError(const std::wstring& line) {
-  HANDLE error = GetStdHandle(STD_ERROR_HANDLE);
-  if (error == nullptr || error == INVALID_HANDLE_VALUE) return;
-  DWORD mode = 0;
-  DWORD written = 0;
-  if (GetConsoleMode(error, &mode)) {
-    const std::wstring text = line + L"\r\n";
-    WriteConsoleW(error, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-    return;
-  }
-  const std::string bytes = Utf8FromWide(line) + "\n";
-  WriteFile(error, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
-}
 
 // The box's text on one line: each run of line breaks between words becomes one blank.
 std::wstring ErrorLine(std::wstring_view text) {
@@ -44,7 +29,7 @@ std::wstring ErrorLine(std::wstring_view text) {
 
 }  // namespace
 
-void WriteErrorLine(std::wstring_view text) { WriteStandardError(ErrorLine(text)); }
+void WriteErrorLine(std::wstring_view text) { WriteStandardErrorLine(ErrorLine(text)); }
 
 void ShowErrorBox(HWND owner, std::wstring_view text, UINT style) {
   WriteErrorLine(text);

@@ -81,6 +81,8 @@ struct ResourceState {
   Flag16 DiscoveryPending = 0;
   std::uint32_t LastSampleTick = 0;
   std::uint32_t LastRaiseTick = 0;
+  // Samples taken since the program started; the metrics file's counter, and how its writer knows a sample came.
+  std::uint64_t SamplesTaken = 0;
 };
 
 // The program-wide instance.

@@ -195,6 +195,7 @@ void TakeSample(const SamplingCycle& cycle) {
   AppendToHistory(cycle);
   EvaluateAlarmAndBeep(cycle);
   AdvanceIcon(cycle);
+  ++cycle.State.SamplesTaken;
   cycle.View.SampleTaken(cycle.Probe);
 }
 

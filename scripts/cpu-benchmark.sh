@@ -14,12 +14,14 @@ template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 
-# name | program | settings file ("-" for none: the program writes its defaults) | what the row shows
+# name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
+# own metrics folder) | what the row shows
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
   "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
   "minimised|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
   "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
+  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|the same with the metrics file"
   "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
   "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
   "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
@@ -77,7 +79,8 @@ measure_row() {
   "$session_tool" start "$session" "$template" >/dev/null
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
-  mkdir -p "$session/ini"
+  mkdir -p "$session/ini" "$session/metrics"
+  settings=${settings//METRICS/Z:${session//\//\\}\\metrics}
   if [ "$settings" != "-" ]; then
     { printf '[GaleMetr]\r\n'; tr ';' '\n' <<<"$settings" | sed 's/$/\r/'; } >"$session/ini/GUSTVANE.INI"
   fi
@@ -104,6 +107,10 @@ measure_row() {
     "$session/before" "$session/after" >"$session/result"
   if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
     echo "cpu-benchmark: row $name wrote no settings file" >&2
+    echo fail >"$session/result"
+  fi
+  if [[ "$settings" == *"Metrics Folder"* ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
+    echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi
 }

@@ -41,7 +41,7 @@ make_edge_seeds
 
 # Each target with its bounded count (the settings file target saves a real file at every input, so it is
 # slower), the longest input it may make (one past the file limits of 1 MB, else a few lines) and its words.
-targets=("profile_text 20000 4096" "settings_file 2000 1048577" "scenario 20000 1048577")
+targets=("profile_text 20000 4096" "settings_file 2000 1048577" "scenario 20000 1048577" "exposition_text 20000 4096")
 status=0
 mkdir -p "$build/artifacts"
 for entry in "${targets[@]}"; do

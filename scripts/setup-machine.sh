@@ -10,6 +10,7 @@ PACKAGES=(
   # The fixed outline face Wine writes the texts in above 96 DPI (its own fixed faces are bitmaps only).
   fonts-dejavu-core
   clang libclang-rt-14-dev
+  prometheus prometheus-node-exporter curl
 )
 
 missing=()

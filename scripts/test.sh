@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds both trees and runs every test: the native core tests, then the Windows
-# tests under Wine in Xvfb, then the Windows download (made and checked). Exits non-zero when anything fails.
+# tests under Wine in Xvfb (with the metrics file against the real node_exporter and Prometheus), then the
+# example alert rules, then the Windows download (made and checked). Exits non-zero when anything fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 
@@ -24,6 +25,9 @@ echo "   starting a Wine session: a private display and a copy of the prefix bui
 echo "   run makes the template: about 20 s; then about 3 s)"
 ctest --test-dir "$top/build/win" --output-on-failure || status=1
 print_summaries "$top/build/win"
+echo "== the example alert rules, checked and proved by promtool"
+{ promtool check rules "$top/docs/galemetr-alerts.yml" &&
+  promtool test rules "$top/tests/prometheus/galemetr-alerts-test.yml"; } || status=1
 echo "== the Windows download"
 { "$top/scripts/package.sh" && "$top/scripts/check-package.sh"; } || status=1
 

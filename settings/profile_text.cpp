@@ -153,6 +153,13 @@ std::uint16_t ReadProfileInt(std::string_view text, std::string_view section, st
   return entry.keyFound ? LeadingDigitsValue(entry.value) : defaultValue;
 }
 
+std::optional<std::string_view> ReadProfileValue(std::string_view text, std::string_view section,
+                                                 std::string_view key) {
+  const ProfileEntry entry = FindEntry(text, section, key);
+  if (!entry.keyFound) return std::nullopt;
+  return entry.value;
+}
+
 void WriteProfileString(std::string& text, std::string_view section, std::string_view key, std::string_view value) {
   const ProfileEntry entry = FindEntry(text, section, key);
   const std::string_view lineEnd = LineEndOf(text);

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "settings/settings_file_platform.h"
+#include "settings/whole_write.h"
 
 namespace galemetr::platform_files {
 namespace {
@@ -60,16 +61,6 @@ PathFacts FactsOf(const struct stat& status) {
   facts.readOnly = (status.st_mode & S_IWUSR) == 0;
   facts.written = WrittenAt(status);
   return facts;
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(fd, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return true;
 }
 
 // The model's owner, group and permission bits, which the umask may have narrowed on the new file. Only the
@@ -199,6 +190,16 @@ std::uint64_t UnpredictableNumber() {
   if (got == static_cast<ssize_t>(sizeof number)) return number;
   std::random_device generator;
   return (std::uint64_t{generator()} << 32) | generator();
+}
+
+bool WriteAll(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(fd, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return true;
 }
 
 }  // namespace galemetr::platform_files

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "settings/settings_file_platform.h"
+#include "settings/whole_write.h"
 
 namespace galemetr::platform_files {
 namespace {
@@ -122,16 +123,6 @@ bool SomethingIsListedAt(const fs::path& file) {
 
 bool SameName(const fs::path& a, const fs::path& b) {
   return CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
-}
-
-bool WriteAll(HANDLE file, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
-    DWORD written = 0;
-    if (!WriteFile(file, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
-    bytes.remove_prefix(written);
-  }
-  return true;
 }
 
 DWORD AttributesKeptFrom(const fs::path& model) {
@@ -272,6 +263,16 @@ std::uint64_t UnpredictableNumber() {
   rand_s(&high);
   rand_s(&low);
   return (std::uint64_t{high} << 32) | low;
+}
+
+bool WriteAll(void* fileHandle, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size(), 1u << 30));
+    DWORD written = 0;
+    if (!WriteFile(fileHandle, bytes.data(), chunk, &written, nullptr) || written == 0) return false;
+    bytes.remove_prefix(written);
+  }
+  return true;
 }
 
 }  // namespace galemetr::platform_files

@@ -13,28 +13,13 @@
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
 #include "tests/allocation_counter.h"
+#include "tests/described_host_cycle.h"
 
 namespace galemetr {
 namespace {
 
-class QuietView final : public MonitorView {
- public:
-  int beeps = 0;
-  void RepaintRect(const Rect16&) override {}
-  void SetReadout(ResourceKind, std::int32_t) override {}
-  void Beep() override { ++beeps; }
-  bool IsMinimised() override { return false; }
-  void Raise() override {}
-  void ShowErrorMessage(std::string_view, MessageIcon) override {}
-};
-
-FakeMachine Parsed(const std::string& text) {
-  ScenarioResult result = ParseScenario(text, "host.scn");
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
+using test::ParsedHost;
+using Cycle = test::DescribedHostCycle;
 
 // A process that gains one GDI object every 3.6 seconds (1,000 an hour), from `first` on, one step a sample.
 std::string Leak(std::uint32_t first, int steps) {
@@ -56,34 +41,8 @@ FakeMachine Shipped(const char* name) {
   return machine;
 }
 
-struct Cycle {
-  explicit Cycle(FakeMachine machine) : probe(std::move(machine)) {
-    settings.TestSeconds = 2;
-    settings.GdiHeapAlarm = 100;
-    settings.UserHeapAlarm = 100;
-    settings.GlobalMemoryAlarm = 0;
-    settings.AlarmEnabled = 1;
-    DetectWindowsVersion(state, probe);
-    state.DiscoveryPending = 1;
-  }
-  void SampleAt(std::uint32_t tick) {
-    probe.SetTickCount(tick);
-    state.ForceSample = 1;
-    IdleAction(cycle);
-  }
-
-  FakeProbe probe;
-  ResourceState state;
-  MonitorSettings settings;
-  ResourceHistory history;
-  GLOBALENTRY entry;
-  QuietView view;
-  HistoryRepaintSink* openHistoryWindow = nullptr;
-  SamplingCycle cycle{state, settings, history, probe, view, entry, openHistoryWindow};
-};
-
 TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
-  Cycle c(Parsed(Leak(8861, 40)));
+  Cycle c(ParsedHost(Leak(8861, 40)));
   EXPECT_TRUE(c.probe.IsModernHost());
   EXPECT_EQ(c.state.IsModernHost, 1);
   EXPECT_EQ(c.state.IsWin31, 0);
@@ -110,7 +69,7 @@ TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
 TEST(DescribedHost, TheMemoryAlarmIsInMB) {
   for (const auto& [threshold, stands] : {std::pair{8193, 1}, std::pair{8192, 0}}) {
     SCOPED_TRACE(threshold);
-    Cycle c(Parsed(Leak(5000, 2)));
+    Cycle c(ParsedHost(Leak(5000, 2)));
     c.settings.GlobalMemoryAlarm = static_cast<std::int16_t>(threshold);
     c.SampleAt(10000);
     EXPECT_EQ(c.state.AlarmActive, stands);
@@ -118,7 +77,7 @@ TEST(DescribedHost, TheMemoryAlarmIsInMB) {
 }
 
 TEST(DescribedHost, ASampleAllocatesNothingOnceTheProcessesAreSteady) {
-  Cycle c(Parsed(Leak(5000, 40)));
+  Cycle c(ParsedHost(Leak(5000, 40)));
   for (int sample = 0; sample < 3; ++sample) c.SampleAt(10000 + 2000 * sample);
   const std::uint64_t before = test::AllocationCount();
   for (int sample = 3; sample < 30; ++sample) c.SampleAt(10000 + 2000 * sample);
@@ -127,7 +86,7 @@ TEST(DescribedHost, ASampleAllocatesNothingOnceTheProcessesAreSteady) {
 }
 
 TEST(DescribedHost, APlatformThatCannotCountMeasuresNeitherRow) {
-  Cycle c(Parsed("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
+  Cycle c(ParsedHost("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
                  "id = 8\n[timeline]\nfree=2G gdi=100 user=100 a=10/10\n"));
   c.SampleAt(10000);
   EXPECT_EQ(c.state.GdiMeasured, 0);
@@ -139,7 +98,7 @@ TEST(DescribedHost, APlatformThatCannotCountMeasuresNeitherRow) {
 // At 1,000 an hour the time to the quota is 3.6 seconds an object: 250 objects short is 900 seconds and the
 // alarm stands; 251 short is 904 seconds and it does not. The share stays under every threshold.
 TEST(DescribedHost, TheAlarmStandsWhileAProcessWillReachItsQuotaWithinFifteenMinutes) {
-  Cycle c(Parsed(Leak(9730, 40)));
+  Cycle c(ParsedHost(Leak(9730, 40)));
   bool sawBoundary = false;
   bool sawOnePast = false;
   for (int sample = 0; sample < 39; ++sample) {

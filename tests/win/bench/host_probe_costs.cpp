@@ -9,15 +9,10 @@
 #include "sampling/host_probe_win.h"
 #include "sampling/probe_procedures.h"
 #include "tests/described_gui_session.h"
+#include "tests/win/bench/elapsed.h"
 
 namespace galemetr {
 namespace {
-
-double Microseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
-  LARGE_INTEGER frequency;
-  QueryPerformanceFrequency(&frequency);
-  return static_cast<double>(to.QuadPart - from.QuadPart) * 1e6 / static_cast<double>(frequency.QuadPart);
-}
 
 template <typename Call>
 double MicrosecondsPerCall(int repeats, Call call) {

@@ -1,0 +1,37 @@
+// The metrics file of the running program: named by the settings at start, renewed after every sample, removed
+// at the end of the run.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string_view>
+
+#include "metrics/exposition_text.h"
+#include "metrics/galemetr_metrics.h"
+#include "metrics/metrics_file.h"
+#include "sampling/resource_state.h"
+#include "sampling/system_probe.h"
+#include "settings/monitor_settings.h"
+
+namespace galemetr {
+
+class MetricsOutput : public MetricsMessages {
+ public:
+  explicit MetricsOutput(const std::filesystem::path& folder);
+
+  // Writes the latest sample's figures as the whole file, with the GUI objects' figures where the probe has them.
+  void AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe);
+
+  // "galemetr: <line>" on standard error.
+  void Say(std::string_view line) override;
+
+ private:
+  ExpositionText text_{kMetricsTextCapacity};
+  MetricsFile file_;
+};
+
+// Made when the settings file names a metrics folder; a value that is refused is said on standard error and
+// leaves `output` empty.
+void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output);
+
+}  // namespace galemetr
