@@ -1,4 +1,5 @@
-// The program's help: the page GALEMETR.HTM beside the program, handed as a file URL to the system's browser.
+// The program's help: the page GALEMETR.HTM beside the program, handed as a file URL to the system's browser,
+// or shown as text in a window of its own where no browser takes it.
 #include "app/help.h"
 
 #include <objbase.h>
@@ -6,9 +7,11 @@
 #include <shlguid.h>  // the association object's class and interface ids
 #include <shlwapi.h>  // IQueryAssociations; its object comes through COM, so no shlwapi library is linked
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
+#include "app/help_text_window.h"
 #include "framework/error_box.h"
 
 namespace galemetr {
@@ -88,6 +91,47 @@ std::wstring SystemBrowser() {
 
 bool Started(HINSTANCE shellExecuteResult) { return reinterpret_cast<INT_PTR>(shellExecuteResult) > 32; }
 
+// Wine's browser: it hands the URL to a Linux program and ends at once, with status 0 when one took it.
+bool IsWineBrowser(const std::wstring& browserPath) {
+  const size_t nameStart = browserPath.find_last_of(L"\\/");
+  const std::wstring name = nameStart == std::wstring::npos ? browserPath : browserPath.substr(nameStart + 1);
+  return EqualsIgnoringCase(name, L"winebrowser.exe");
+}
+
+// How long Wine's browser may take to hand the page over (it takes a fraction of a second); a browser still at it
+// by then is taken to show the page.
+constexpr DWORD kHandOverMs = 5000;
+
+// Starts the browser on the URL, its standard handles going nowhere: what a browser and the programs it starts
+// say is not the monitor's to print. Nothing when it could not be started; else whether it took the page, which
+// Wine's browser answers with its exit status (it has been waited for, so it does not outlive the call).
+std::optional<bool> StartBrowser(const std::wstring& browser, const std::wstring& url) {
+  SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
+  HANDLE nowhere = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                               OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  if (nowhere != INVALID_HANDLE_VALUE) {
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = startup.hStdOutput = startup.hStdError = nowhere;
+  }
+  // A URL holds no quotation mark (it is percent-encoded), so quoting keeps it one argument.
+  std::wstring commandLine = L"\"" + browser + L"\" \"" + UrlForBrowser(browser, url) + L"\"";
+  PROCESS_INFORMATION process{};
+  const bool started = CreateProcessW(browser.c_str(), commandLine.data(), nullptr, nullptr,
+                                      nowhere != INVALID_HANDLE_VALUE, 0, nullptr, nullptr, &startup, &process);
+  if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
+  if (!started) return std::nullopt;
+  bool shown = true;
+  if (IsWineBrowser(browser) && WaitForSingleObject(process.hProcess, kHandOverMs) == WAIT_OBJECT_0) {
+    DWORD status = 1;
+    shown = GetExitCodeProcess(process.hProcess, &status) && status == 0;
+  }
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return shown;
+}
+
 }  // namespace
 
 HelpOpener& TheHelpOpener() { return replacement ? *replacement : Browser(); }
@@ -105,10 +149,11 @@ BrowserHelpOpener::BrowserHelpOpener(UrlLauncher launcher, std::wstring pagePath
     : launcher_(std::move(launcher)), pagePath_(std::move(pagePath)) {}
 
 bool BrowserHelpOpener::Open(HWND owner, HelpTopic topic) {
-  if (pagePath_.empty() || !IsFile(pagePath_) || !launcher_) return false;
+  if (pagePath_.empty() || !IsFile(pagePath_)) return false;
   std::wstring url = FileUrl(pagePath_);
   if (topic == HelpTopic::Options) url += std::wstring(L"#") + kOptionsTopicAnchor;
-  return launcher_(owner, url);
+  if (launcher_ && launcher_(owner, url)) return true;
+  return ShowHelpText(owner, pagePath_, topic);
 }
 
 std::wstring BrowserHelpOpener::HelpPageBesideProgram() {
@@ -132,11 +177,10 @@ bool BrowserHelpOpener::OpenUrlInBrowser(HWND owner, const std::wstring& url) {
   ComForThisCall com;
   const std::wstring browser = SystemBrowser();
   if (!browser.empty()) {
-    // A URL holds no quotation mark (it is percent-encoded), so quoting keeps it one argument.
-    const std::wstring argument = L"\"" + UrlForBrowser(browser, url) + L"\"";
-    if (Started(ShellExecuteW(owner, L"open", browser.c_str(), argument.c_str(), nullptr, SW_SHOWNORMAL))) return true;
+    if (const std::optional<bool> shown = StartBrowser(browser, url)) return *shown;
   }
-  // The shell opens a file URL as the file itself, without its anchor: the page at its top, at least.
+  // Without a browser that can be started the shell opens a file URL as the file itself, without its anchor: the
+  // page at its top, at least.
   return Started(ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }
 
@@ -167,10 +211,8 @@ std::wstring FileUrl(const std::wstring& path) {
 }
 
 std::wstring UrlForBrowser(const std::wstring& browserPath, const std::wstring& url) {
-  const size_t nameStart = browserPath.find_last_of(L"\\/");
-  const std::wstring browserName = nameStart == std::wstring::npos ? browserPath : browserPath.substr(nameStart + 1);
   const bool fileUrl = url.size() >= 5 && EqualsIgnoringCase(url.substr(0, 5), L"file:");
-  if (!fileUrl || !EqualsIgnoringCase(browserName, L"winebrowser.exe")) return url;
+  if (!fileUrl || !IsWineBrowser(browserPath)) return url;
   return url.substr(0, url.find(L'#'));
 }
 

@@ -1,5 +1,5 @@
-// The program's help: a page shipped beside the program, opened in the system's browser, behind a seam that
-// tests replace to make it fail.
+// The program's help: a page shipped beside the program, opened in the system's browser or, where no browser
+// takes it, shown as text in a window of its own; behind a seam that tests replace to make it fail.
 #pragma once
 
 #include <windows.h>
@@ -24,8 +24,8 @@ HelpOpener& TheHelpOpener();
 // Puts an opener in place of the browser; null puts the browser back.
 void ReplaceHelpOpener(HelpOpener* opener);
 
-// Opens the topic and, when that fails, tells the user in a box owned by `owner`: "WINHELP.EXE not found,
-// check path", caption "Error", an OK button only.
+// Opens the topic and, when the help cannot be reached at all, tells the user in a box owned by `owner`:
+// "WINHELP.EXE not found, check path", caption "Error", an OK button only.
 void ShowHelp(HWND owner, HelpTopic topic);
 
 // ShowHelp of the Options topic: what the Options dialog's Help button is handed.
@@ -40,8 +40,10 @@ inline constexpr wchar_t kOptionsTopicAnchor[] = L"context-1";
 // Opens a URL for the user; true when the system took it.
 using UrlLauncher = std::function<bool(HWND owner, const std::wstring& url)>;
 
-// The page as a file URL, "#context-1" added for the Options topic, handed to the launcher. A page that is not
-// there fails without launching anything, so the user gets the help's own message, not a browser's error page.
+// The page as a file URL, "#context-1" added for the Options topic, handed to the launcher; where the launcher
+// fails (no browser takes the page), the page's text in the program's own window at the topic. A page that is
+// not there fails without launching anything, so the user gets the help's own message, not a browser's error
+// page.
 class BrowserHelpOpener : public HelpOpener {
  public:
   // By default the page beside the program, opened in the system's browser.
@@ -54,8 +56,9 @@ class BrowserHelpOpener : public HelpOpener {
   // GALEMETR.HTM in the folder of the program's executable; empty when that cannot be read.
   static std::wstring HelpPageBesideProgram();
   // Hands the URL to the system's browser (the registered handler of http, else of .htm) as its argument, so
-  // that the anchor is kept; without a registered browser, to the shell itself. True when ShellExecute started
-  // it (a result above 32).
+  // that the anchor is kept, with its standard handles on NUL; without a registered browser that can be
+  // started, to the shell itself. True when the browser started and, for Wine's winebrowser (which ends once it has handed the URL to
+  // a Linux program, with status 1 when there is none), when it ended with status 0.
   static bool OpenUrlInBrowser(HWND owner, const std::wstring& url);
 
  private:

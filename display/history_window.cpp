@@ -2,6 +2,7 @@
 // the drawing of the graph.
 #include "display/history_window.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 
@@ -81,23 +82,53 @@ void DrawAxesBox(HDC dc, HPEN grey) {
   SetPixel(dc, kBoxLeft, kBoxBottom, kReliefLightGrey);
 }
 
+// A text, unless the paint cannot show any of it: its box, where the texts are written, is at most the font's
+// widest character per character and the font's height from its point, with a character's width to spare on the
+// left for a glyph's overhang.
+void TextIfShown(const ScaledFace& face, const TEXTMETRICW& font, int x, int y, std::wstring_view text) {
+  const int left = face.Scaled(x);
+  const int top = face.Scaled(y);
+  const int width = static_cast<int>(text.size()) * font.tmMaxCharWidth + font.tmOverhang;
+  const RECT box{left - font.tmMaxCharWidth, top, left + width, top + font.tmHeight};
+  if (RectVisible(face.TextTarget(), &box)) face.Text(x, y, text);
+}
+
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
+// A sample's strip meets few of them: the others are not written at all.
 void DrawTexts(const ScaledFace& face, bool isWin31) {
-  for (const PlacedText& fixed : kHistoryFixedTexts) face.Text(fixed.x, fixed.y, fixed.text);
+  TEXTMETRICW font{};
+  GetTextMetricsW(face.TextTarget(), &font);
+  for (const PlacedText& fixed : kHistoryFixedTexts) TextIfShown(face, font, fixed.x, fixed.y, fixed.text);
   const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
   for (int series = 0; series < labelled; ++series) {
-    face.Text(kSeriesLegends[series].labelX, kSeriesLegends[series].labelY, kSeriesLegends[series].label);
+    const SeriesLegend& legend = kSeriesLegends[series];
+    TextIfShown(face, font, legend.labelX, legend.labelY, legend.label);
   }
 }
 
+// The slots whose steps can reach the columns a paint draws: a step into slot i runs from column i + 36 to
+// i + 37, and the 2-pixel pen and its round ends reach a column further on either side (one more is allowed).
+struct SlotRange {
+  int first;
+  int last;
+};
+SlotRange SlotsReaching(const RECT& columns) {
+  constexpr int kPenReach = 2;
+  return {std::max(1, static_cast<int>(columns.left) - kSlotOffset - 1 - kPenReach),
+          std::min(HistorySize - 1, static_cast<int>(columns.right) - kSlotOffset + kPenReach)};
+}
+
 // The step into each slot from 1 to 299, starting from the previous slot's value whatever it is. Every series
-// but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other.
-void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history) {
+// but Memory is first separated from the earlier series at that slot, so equal samples do not hide each other;
+// the separation runs over every slot at every paint, but only the steps in `slots` are drawn: the others lie
+// outside what the platform lets the paint change.
+void DrawSeries(HDC dc, HPEN pen, ResourceKind kind, ResourceHistory& history, const SlotRange& slots) {
   SelectObject(dc, pen);
   const SeriesLegend& legend = kSeriesLegends[static_cast<int>(kind)];
   Line(dc, legend.lineLeft, legend.lineY, legend.lineLeft + kLegendLength, legend.lineY);
   for (int slot = 1; slot < HistorySize; ++slot) {
     if (kind != ResourceKind::Memory) history.SeparateEqualSample(kind, slot);
+    if (slot < slots.first || slot > slots.last) continue;
     const std::int32_t value = history.Value(kind, slot);
     if (!EndsAStep(value)) continue;
     Line(dc, slot + kSlotOffset, PlotY(history.Value(kind, slot - 1)), slot + kSlotOffset + 1, PlotY(value));
@@ -161,18 +192,26 @@ void DrawHistoryGraph(ScaledFace& face, ResourceHistory& history, const Resource
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
   ScopedSelect keepFont(face.TextTarget(), DisplayFontAt(face.Factor()));
-  DrawOuterFrame(dc);
+  // The frame's lines and corners lie in the two outermost rows and columns; a sample's strip never reaches them.
+  constexpr RECT kInsideTheFrame{2, 2, kHistoryClientWidth - 2, kHistoryClientHeight - 2};
+  RECT paintBox{};
+  const bool clipped = face.LayoutPaintBox(paintBox);
+  RECT beyond{};
+  if (!clipped || SubtractRect(&beyond, &paintBox, &kInsideTheFrame)) DrawOuterFrame(dc);
   DrawAxesBox(dc, axesGrey.get());
   const bool isWin31 = state.IsWin31 != 0;
   // The texts lie clear of the plot. A step from a stray sample (below 0) can still cross one: drawn straight,
   // the step lies over the text; above factor 1 the texts come after the stretched art.
   if (face.Factor() == 1) DrawTexts(face, isWin31);
-  DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history);
-  DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history);
-  DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history);
+  // A paint for a strip (a sample's) draws the steps of that strip only; the paint's box says which columns.
+  const RECT columns = clipped ? paintBox : RECT{0, 0, kHistoryClientWidth, kHistoryClientHeight};
+  const SlotRange slots = SlotsReaching(columns);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history, slots);
+  DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history, slots);
+  DrawSeries(dc, seriesPens.of(ResourceKind::User), ResourceKind::User, history, slots);
   if (isWin31 && state.HeapsFound != 0) {
-    DrawSeries(dc, seriesPens.of(ResourceKind::Menu), ResourceKind::Menu, history);
-    DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history);
+    DrawSeries(dc, seriesPens.of(ResourceKind::Menu), ResourceKind::Menu, history, slots);
+    DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history, slots);
   }
   DrawCursor(dc, history.WriteIndex);
   face.Present();

@@ -3,7 +3,9 @@
 #include "display/live_icon.h"
 
 #include <algorithm>
+#include <utility>
 
+#include "display/live_icon_face.h"
 #include "display/small_icon_faces.h"
 #include "display/pixel_scale.h"
 #include "display/window_scale_win.h"
@@ -13,9 +15,40 @@ namespace galemetr {
 
 namespace {
 
-// The icons the main window shows now, made here and destroyed when replaced or released.
-HICON CurrentBigIcon = nullptr;
-HICON CurrentSmallIcon = nullptr;
+// An icon made here, with what it shows.
+struct KeptIcon {
+  HICON icon = nullptr;
+  int size = 0;
+  int factor = 0;
+  LiveIconFace face;
+};
+
+// Per kind, the icon the window shows and, while the streamer waves, the icon of the other pose of the same face,
+// kept for its turn a second later instead of being drawn again. Every other icon is destroyed when it is
+// replaced: never more than two of a kind are kept, and both go at the release.
+struct KeptIcons {
+  KeptIcon shown;
+  KeptIcon otherPose;
+};
+KeptIcons BigIcons;
+KeptIcons SmallIcons;
+
+void Destroy(KeptIcon& kept) {
+  if (kept.icon) DestroyIcon(kept.icon);
+  kept = KeptIcon{};
+}
+
+// Whether the icon shows the same face as `face` at that size and factor, or that face in the other pose. The
+// factor counts apart from the size: after a change of DPI an icon of the same size drawn at the old factor is not
+// the one to hand.
+bool Shows(const KeptIcon& kept, int size, int factor, const LiveIconFace& face) {
+  return kept.icon && kept.size == size && kept.factor == factor && kept.face == face;
+}
+bool ShowsTheOtherPose(const KeptIcon& kept, int size, int factor, const LiveIconFace& face) {
+  LiveIconFace otherPose = face;
+  otherPose.FirstPose = !face.FirstPose;
+  return Shows(kept, size, factor, otherPose);
+}
 
 // A top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves a 32-bit
 // picture's alpha byte 0 except where a raster operation such as the bell's MERGEPAINT wrote it, and an icon with
@@ -42,20 +75,15 @@ HBITMAP CreateOpaqueMask(int size) {
   return CreateBitmap(size, size, 1, 1, kClear);
 }
 
-void Replace(HICON& current, HICON icon) {
-  if (current) DestroyIcon(current);
-  current = icon;
-}
-
 }  // namespace
 
 HICON MakeLiveIcon(const ResourceState& state, int size, int factor) {
   size = std::clamp(size, 1, kLargestIcon);
   factor = std::clamp(factor, 1, size);
-  HDC screen = GetDC(nullptr);
-  ScopedMemoryDC target(screen);
-  ScopedMemoryDC pictures(screen);
-  ReleaseDC(nullptr, screen);
+  // Memory contexts compatible with the screen, made without the screen's own context: taking and releasing that
+  // costs the platform a round of its window manager for every icon.
+  ScopedMemoryDC target(nullptr);
+  ScopedMemoryDC pictures(nullptr);
 
   ScopedGdiObject<HBITMAP> colour(CreateIconPicture(target.get(), size));
   ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
@@ -114,19 +142,34 @@ void RefreshLiveIcon(HWND window) {
 void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
-  HICON icon = MakeLiveIconFor(kind, window, TheResourceState);
-  SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-  Replace(big ? CurrentBigIcon : CurrentSmallIcon, icon);
+  KeptIcons& kept = big ? BigIcons : SmallIcons;
+  const int size = LiveIconSizeOf(kind, window);
+  const int factor = LiveIconFactorOf(kind, size);
+  const LiveIconFace face = LiveIconFaceOf(TheResourceState, size / factor);
+  KeptIcon handed = Shows(kept.otherPose, size, factor, face)
+                        ? std::exchange(kept.otherPose, KeptIcon{})
+                        : KeptIcon{MakeLiveIcon(TheResourceState, size, factor), size, factor, face};
+  SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(handed.icon));
+  KeptIcon replaced = std::exchange(kept.shown, handed);
+  if (ShowsTheOtherPose(replaced, size, factor, face)) {
+    Destroy(kept.otherPose);
+    kept.otherPose = replaced;
+  } else {
+    Destroy(replaced);
+  }
+  if (!ShowsTheOtherPose(kept.otherPose, size, factor, face)) Destroy(kept.otherPose);
 }
 
 void ReleaseLiveIcon(HWND window) {
-  if (!CurrentBigIcon && !CurrentSmallIcon) return;
+  if (!BigIcons.shown.icon && !SmallIcons.shown.icon) return;
   if (window && IsWindow(window)) {
     SendMessageW(window, WM_SETICON, ICON_BIG, 0);
     SendMessageW(window, WM_SETICON, ICON_SMALL, 0);
   }
-  Replace(CurrentBigIcon, nullptr);
-  Replace(CurrentSmallIcon, nullptr);
+  for (KeptIcons* kept : {&BigIcons, &SmallIcons}) {
+    Destroy(kept->shown);
+    Destroy(kept->otherPose);
+  }
 }
 
 }  // namespace galemetr

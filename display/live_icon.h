@@ -27,13 +27,16 @@ int LiveIconFactorOf(LiveIconKind kind, int size);
 HICON MakeLiveIconFor(LiveIconKind kind, HWND window, const ResourceState& state);
 LiveIconFace LiveIconFaceFor(LiveIconKind kind, HWND window, const ResourceState& state);
 
-// Gives the window fresh icons drawn from TheResourceState, a big one at the system's icon size and a small one
-// at its small-icon size, and destroys the ones they replace. Does nothing without a window.
+// Gives the window icons showing TheResourceState, a big one at the system's icon size and a small one at its
+// small-icon size, and destroys the ones they replace, except the icon of the other pose of the face now shown:
+// while the streamer waves, that one is handed again at its turn instead of being drawn again. Does nothing
+// without a window.
 void RefreshLiveIcon(HWND window);
 // The same for one of the two icons only.
 void RefreshLiveIcon(HWND window, LiveIconKind kind);
 
-// Takes the live icons from the window and destroys them; nothing to do when there are none.
+// Takes the live icons from the window and destroys them and the icon kept for the other pose; nothing to do when
+// there are none.
 void ReleaseLiveIcon(HWND window);
 
 }  // namespace galemetr

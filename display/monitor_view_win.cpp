@@ -9,6 +9,7 @@
 #include "display/main_window_state.h"
 #include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
+#include "display/row_tooltips_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
@@ -36,7 +37,11 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
   InvalidateRect(window, &rect, TRUE);
 }
 
-void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) { ShowReadout(kind, amount); }
+// Minimised on the host nobody sees the read-outs, and the restore's paint sets every one of them
+// (TMonitorWindow::RefreshReadouts): a digit repainted now would cost a repaint request and show nothing.
+void WindowMonitorView::SetReadout(ResourceKind kind, std::int32_t amount) {
+  if (TheResourceState.IsModernHost == 0 || !IsMinimised()) ShowReadout(kind, amount);
+}
 
 void WindowMonitorView::Beep() { MessageBeep(0); }
 
@@ -49,7 +54,9 @@ void WindowMonitorView::Raise() {
   SetWindowPos(Window(), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+// The rows' tooltips follow the rows the sample measured.
 void WindowMonitorView::SampleTaken(SystemProbe& probe) {
+  AttachRowTooltips(Window());
   if (TheResourceState.IsModernHost == 0) return;
   TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);
   RefreshProcessWindow();

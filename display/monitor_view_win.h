@@ -18,12 +18,14 @@ class WindowMonitorView final : public MonitorView {
   // icon when what it shows has changed (the platform never asks a minimised window to paint), unless the
   // window is hidden in the notification area.
   void RepaintRect(const Rect16& area) override;
+  // Shows the amount, except while minimised on the host (the restore's paint shows every read-out).
   void SetReadout(ResourceKind kind, std::int32_t amount) override;
   void Beep() override;
   bool IsMinimised() override;
   void Raise() override;
   void ShowErrorMessage(std::string_view text, MessageIcon icon) override;
-  // On the machine the program runs on, the notification-area icon and the processes' window follow the sample.
+  // The rows' tooltips follow the rows the sample measured; on the machine the program runs on, the
+  // notification-area icon and the processes' window follow the sample.
   void SampleTaken(SystemProbe& probe) override;
 
  private:

@@ -63,8 +63,9 @@ class TMonitorWindow : public TWindow {
   void WMDpiChanged(TMessage& message);
   void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
-  // The rows' tooltips ask for their texts (display/row_tooltips_win.cpp).
+  // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
+  void WMMouse(TMessage& message);
   void TakeFirstFocus();
   void RefreshReadouts();
 
@@ -86,6 +87,13 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
       {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},
+      {OnMessage(WM_MOUSEMOVE), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_LBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_LBUTTONUP), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_MBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_MBUTTONUP), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_RBUTTONDOWN), &TMonitorWindow::WMMouse},
+      {OnMessage(WM_RBUTTONUP), &TMonitorWindow::WMMouse},
   };
 
   // The face at the layout's size, for paints above factor 1.

@@ -4,6 +4,7 @@
 
 #include <commctrl.h>
 
+#include <array>
 #include <cstddef>
 #include <cstring>
 
@@ -29,19 +30,33 @@ constexpr std::size_t kTipTextSize = 320;
 // Wide enough for the longest line; a second line names the one that is full sooner.
 constexpr int kTipWidth = 640;
 
+// Per entry of kRowsWithTips, whether its row has a tool.
+using RowsWithTools = std::array<bool, std::size(kRowsWithTips)>;
+
 struct RowTooltips {
   SystemProbe* source = nullptr;
   HWND control = nullptr;
+  // The window the tools lie on and which rows have one; no tools without a control.
+  HWND window = nullptr;
+  RowsWithTools tools{};
   // The text of the tip about to show; the control copies it.
   wchar_t text[kTipTextSize] = L"";
 };
 RowTooltips TheRowTooltips;
 
+RowsWithTools RowsWithATip() {
+  RowsWithTools rows{};
+  if (TheResourceState.IsModernHost == 0) return rows;
+  for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = RowIsMeasured(kRowsWithTips[i], TheResourceState);
+  return rows;
+}
+
 void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   TTTOOLINFOW tool{};
   // The size every version of the control takes, with or without a manifest.
   tool.cbSize = TTTOOLINFOW_V2_SIZE;
-  tool.uFlags = TTF_SUBCLASS;
+  // No TTF_SUBCLASS: the window relays its mouse messages itself.
+  tool.uFlags = 0;
   tool.hwnd = window;
   tool.uId = static_cast<UINT_PTR>(kind);
   tool.rect = ClientRectAt(Rect16{0, static_cast<std::int16_t>(RowTop(kind)), kFaceWidth,
@@ -91,8 +106,14 @@ void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
 void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
 
 void AttachRowTooltips(HWND window) {
-  TheRowTooltips.control = nullptr;
-  if (TheResourceState.IsModernHost == 0) return;
+  const RowsWithTools wanted = RowsWithATip();
+  const bool any = wanted != RowsWithTools{};
+  const bool asTheyAre = TheRowTooltips.control ? TheRowTooltips.window == window && TheRowTooltips.tools == wanted
+                                                : !any;
+  if (asTheyAre) return;
+  // Rows change seldom (the first sample, a platform that stops counting): the control is made anew for them.
+  DetachRowTooltips();
+  if (!any || !window) return;
   // Loads comctl32 and registers the tooltip class: version 6 (with a manifest) registers nothing before this
   // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
@@ -104,14 +125,27 @@ void AttachRowTooltips(HWND window) {
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  ProgramInstance(), nullptr);
   if (!control) return;
-  for (const ResourceKind kind : kRowsWithTips) AddRowTool(control, window, kind);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i]) AddRowTool(control, window, kRowsWithTips[i]);
+  }
   SendMessageW(control, TTM_SETMAXTIPWIDTH, 0, kTipWidth);
   TheRowTooltips.control = control;
+  TheRowTooltips.window = window;
+  TheRowTooltips.tools = wanted;
 }
 
 void DetachRowTooltips() {
   if (TheRowTooltips.control) DestroyWindow(TheRowTooltips.control);
   TheRowTooltips.control = nullptr;
+  TheRowTooltips.window = nullptr;
+  TheRowTooltips.tools = {};
+}
+
+void RelayToRowTooltips(const TMessage& message) {
+  if (!TheRowTooltips.control || message.Window != TheRowTooltips.window) return;
+  MSG relayed{message.Window, message.Message, message.WParam, message.LParam, static_cast<DWORD>(GetMessageTime()), {}};
+  GetCursorPos(&relayed.pt);
+  SendMessageW(TheRowTooltips.control, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
 }
 
 bool AnswerRowTooltip(TMessage& message) {
@@ -129,6 +163,12 @@ bool AnswerRowTooltip(TMessage& message) {
 // The main window's one response to notifications: the rows' tips; any other goes on to the default.
 void TMonitorWindow::WMNotify(TMessage& message) {
   if (!AnswerRowTooltip(message)) DefWndProc(message);
+}
+
+// The tips see the mouse over the window; the default processing follows as for any other window.
+void TMonitorWindow::WMMouse(TMessage& message) {
+  RelayToRowTooltips(message);
+  DefWndProc(message);
 }
 
 }  // namespace galemetr

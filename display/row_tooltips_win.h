@@ -12,12 +12,20 @@ namespace galemetr {
 // The probe whose latest readings the tooltips describe; it must outlive the main window.
 void DescribeRowsFrom(SystemProbe& probe);
 
-// Gives the main window one tool per memory, GDI and USER row, on a modern host only (IsModernHost); a described
-// Windows 3.x machine gets none. The texts are made when a tip is about to show, never at a sample.
+// Gives the main window one tool for each row that has a tip to show, on a modern host only (IsModernHost): the
+// memory row, and a GDI or USER row the latest sample measured; a described Windows 3.x machine gets none. The
+// tools of rows that have no tip are taken away, and with no tool there is no control. Changes nothing while the
+// rows stay as they were. The control does not hook the window (a hook would cost every message to it): the
+// window hands it its mouse messages (RelayToRowTooltips). The texts are made when a tip is about to show, never
+// at a sample.
 void AttachRowTooltips(HWND window);
 
 // Destroys the tooltips, when there are any; the main window does so as it is destroyed.
 void DetachRowTooltips();
+
+// Hands a mouse message of the main window to the tooltips, which show and hide their tips by it; nothing to do
+// while there are none.
+void RelayToRowTooltips(const TMessage& message);
 
 // Answers the tooltips' request for a row's text; false for any other notification.
 bool AnswerRowTooltip(TMessage& message);

@@ -188,11 +188,21 @@ ScaledFace::ScaledFace(HDC target, int factor, FaceBuffer& buffer, int faceWidth
   if (!art) return;
   factor_ = factor;
   art_ = art;
+  // Only what the target lets the paint change is drawn and brought over.
+  RECT painted = area;
+  RECT clip{};
+  if (GetClipBox(target, &clip) != ERROR) IntersectRect(&painted, &area, &clip);
   // The layout's pixels the area touches, whole.
-  layoutArea_ = {std::max<LONG>(area.left / factor, 0), std::max<LONG>(area.top / factor, 0),
-                 std::min<LONG>((area.right + factor - 1) / factor, faceWidth),
-                 std::min<LONG>((area.bottom + factor - 1) / factor, faceHeight)};
+  layoutArea_ = {std::max<LONG>(painted.left / factor, 0), std::max<LONG>(painted.top / factor, 0),
+                 std::min<LONG>((painted.right + factor - 1) / factor, faceWidth),
+                 std::min<LONG>((painted.bottom + factor - 1) / factor, faceHeight)};
   FillRect(art_, &layoutArea_, background);
+}
+
+bool ScaledFace::LayoutPaintBox(RECT& box) const {
+  if (factor_ == 1) return GetClipBox(target_, &box) != ERROR;
+  box = layoutArea_;
+  return true;
 }
 
 void ScaledFace::Present() {

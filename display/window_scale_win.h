@@ -100,6 +100,10 @@ class ScaledFace {
   int Factor() const { return factor_; }
   int Scaled(int layoutPixels) const { return layoutPixels * factor_; }
 
+  // The layout's pixels this paint can change, whole: at factor 1 the target's clip box; above it the area to
+  // paint within the target's clip box, divided by the factor and rounded outward (what Present brings over).
+  // False when the target cannot tell its clip box: then the whole layout is to be drawn.
+  bool LayoutPaintBox(RECT& box) const;
   // Brings the art drawn so far onto the target; nothing at factor 1.
   void Present();
   // Writes a text whose top-left corner is at (x, y) of the layout.

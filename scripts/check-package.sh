@@ -8,12 +8,18 @@ set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 version=$(sed -n 's/^project(GaleMetr VERSION \([0-9.]*\).*/\1/p' "$top/CMakeLists.txt")
 name=GaleMetr-$version
-zip=$(realpath "${1:-$top/build/package/$name-win64.zip}")
-build=$(realpath "${2:-$top/build/win}")
+zip=$(realpath -m "${1:-$top/build/package/$name-win64.zip}")
+build=$(realpath -m "${2:-$top/build/win}")
 session_tool=$top/cmake/wine/session.sh
 fail() { echo "check-package: $*" >&2; exit 1; }
 [ -f "$zip" ] || fail "$zip is not made (run scripts/package.sh)"
-[ -f "$build/bin/window_snapshot.exe" ] || fail "$build/bin/window_snapshot.exe is not built"
+# The picture taker closes the program from the zip; in the default tree it is built here when it is missing (a
+# fresh clone has only the release build that package.sh made).
+if [ ! -f "$build/bin/window_snapshot.exe" ]; then
+  [ "$build" = "$(realpath -m "$top/build/win")" ] || fail "$build/bin/window_snapshot.exe is not built (build it with: cmake --build $build --target window_snapshot)"
+  echo "check-package: building the picture taker window_snapshot.exe in build/win"
+  "$top/scripts/build.sh" program >/dev/null
+fi
 
 work=$(mktemp -d /tmp/galemetr-package.XXXXXX)
 cleanup() {

@@ -1,14 +1,49 @@
 #!/usr/bin/env bash
-# Prints the processor time the monitor costs while idle, in CPU seconds per minute, next to a floor program (a
-# shown window with a 1 s timer and a waiting loop: the least any window costs under Wine). Every row runs at the
-# same time, each in a Wine prefix and Xvfb display of its own, and counts every process of its prefix: the
-# program, its wineserver and the prefix's helpers (utime + stime from /proc/<pid>/stat).
-#   scripts/cpu-benchmark.sh [build-dir] [seconds]     (default build/win, 60)
+# Prints the processor time the monitor costs while idle, in CPU seconds per minute, next to two floor programs:
+# idle_floor (a shown window with a 1 s timer and a waiting loop: the least any window costs under Wine) and
+# paint_floor (the same window repainting one bar-sized rectangle, 150 x 21, a second: the least a window that
+# shows a changing figure costs). Every row runs at the same time, each in a Wine prefix and Xvfb display of its
+# own, and counts every process of its prefix: the program, its wineserver and the prefix's helpers. A process's
+# figure is utime + stime of /proc/<pid>/stat, which sums all its threads, those that have ended included; the
+# processes are looked at every 10 s, so one that ends during the run counts up to its last look.
+#
+#   scripts/cpu-benchmark.sh [--runs N] [--before REVISION] [build-dir] [seconds]
+#     build-dir   the tree whose bin/ holds the programs (default build/win)
+#     seconds     the length of each run's measurement (default 60); what is divided by is the length measured
+#     --runs N    N runs one after another; each row then shows the median of its N figures
+#     --before REVISION
+#                 builds that revision of the program beside this one (a git worktree of its own, built in
+#                 build/before/<commit>, kept for the next time) and runs each of the monitor's rows for it too,
+#                 in the same run under the same load, and prints how much of the earlier program's CPU above the
+#                 floor this one adds
+#
+# Columns: CPU s per minute; the ratio to idle_floor; "x paint" = the CPU the row adds above idle_floor in units
+# of what paint_floor adds above it. On a loaded machine wineserver's own tick grows and squeezes every plain
+# ratio toward 1; the extra over the floor, and so the paint units, move far less.
 set -euo pipefail
+# Bash reads a script as it runs it: the whole of it is one block, read before it starts, so that a change to
+# this file during a run changes nothing of the run.
+{
 top=$(cd "$(dirname "$0")/.." && pwd)
-build=$(realpath "${1:-$top/build/win}")
-seconds=${2:-60}
+
+runs=1
+before_revision=""
+positional=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --runs) runs=${2:?--runs needs a number}; shift 2 ;;
+    --before) before_revision=${2:?--before needs a revision}; shift 2 ;;
+    -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
+    -*) echo "cpu-benchmark: unknown option $1" >&2; exit 2 ;;
+    *) positional+=("$1"); shift ;;
+  esac
+done
+[[ "$runs" =~ ^[1-9][0-9]*$ ]] || { echo "cpu-benchmark: --runs takes a whole number from 1" >&2; exit 2; }
+build=$(realpath "${positional[0]:-$top/build/win}")
+seconds=${positional[1]:-60}
+[[ "$seconds" =~ ^[1-9][0-9]*$ ]] || { echo "cpu-benchmark: seconds must be a whole number from 1" >&2; exit 2; }
 settle=8   # start-up (prefix, desktop, first sample) is left out of the measurement
+poll=10    # how often the processes are looked at during a measurement
 session_tool=$top/cmake/wine/session.sh
 template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
@@ -16,38 +51,62 @@ work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 
 # name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
 # own metrics folder) | what the row shows
+# A name ending in "+history" also has the History window opened once the program shows.
 rows=(
   "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
-  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|shown, 1 s, Float on Top 1"
-  "minimised|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
+  "paint|paint_floor.exe|-|the same, painting 150 x 21 once a second"
+  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, Float on Top 1, no tray icon"
+  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, History open, no tray icon"
+  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
+  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
   "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
-  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|the same with the metrics file"
+  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|the notification area with the metrics file, 1 s"
   "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
   "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
   "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
 )
 
-for exe in galemetr.exe idle_floor.exe; do
+for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do
   [ -f "$build/bin/$exe" ] || { echo "cpu-benchmark: $build/bin/$exe is not built" >&2; exit 1; }
 done
 
 cleanup() {
   local session
-  for session in "$work"/*/; do
-    [ -d "$session" ] && "$session_tool" stop "$session" >/dev/null 2>&1 || true
+  for session in "$work"/[0-9]*/*/; do
+    [ -f "$session/env" ] && "$session_tool" stop "$session" >/dev/null 2>&1 || true
   done
   rm -rf "$work"
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
+# The earlier program, built once per commit in a worktree of its own; prints the folder that holds its exe.
+build_before() {
+  local commit folder source
+  commit=$(git -C "$top" rev-parse --verify --quiet "$1^{commit}") ||
+    { echo "cpu-benchmark: $1 names no commit" >&2; return 1; }
+  folder=$top/build/before/${commit:0:12}
+  if [ ! -f "$folder/galemetr.exe" ]; then
+    source=$work/before-source
+    echo "cpu-benchmark: building ${commit:0:12} beside this tree (in $folder)" >&2
+    git -C "$top" worktree add --detach --force "$source" "$commit" >/dev/null 2>&1
+    mkdir -p "$folder"
+    if ! { cmake -S "$source" -B "$folder/tree" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$source/cmake/mingw-w64-x86_64.cmake" &&
+           cmake --build "$folder/tree" -j "${GALEMETR_JOBS:-$(nproc)}" --target galemetr; } >"$folder/build.log" 2>&1; then
+      git -C "$top" worktree remove --force "$source" >/dev/null 2>&1 || true
+      echo "cpu-benchmark: the build of ${commit:0:12} failed (see $folder/build.log)" >&2
+      return 1
+    fi
+    cp "$folder/tree/bin/galemetr.exe" "$folder/galemetr.exe"
+    git -C "$top" worktree remove --force "$source" >/dev/null 2>&1 || true
+    rm -rf "$folder/tree"
+  fi
+  echo "$folder"
+}
+
 # Every process whose environment names the prefix.
 prefix_processes() {
-  local prefix=$1 dir
-  for dir in /proc/[0-9]*; do
-    { tr '\0' '\n' <"$dir/environ"; } 2>/dev/null | grep -qxF "WINEPREFIX=$prefix" || continue
-    echo "${dir#/proc/}"
-  done
+  grep -lzxF "WINEPREFIX=$1" /proc/[0-9]*/environ 2>/dev/null | cut -d/ -f3 || true
 }
 
 # Whether a process of the prefix runs the program.
@@ -59,11 +118,11 @@ is_running() {
   return 1
 }
 
-# "pid ticks name" for each process, ticks being utime + stime; a process that has gone is left out.
+# "pid ticks name" for each process of the prefix, ticks being utime + stime; a process that has gone is left out.
 process_ticks() {
   local pid name
   local -a fields
-  for pid in "$@"; do
+  for pid in $(prefix_processes "$1"); do
     # The fields after the command name, which may hold blanks, start after its closing parenthesis; utime
     # and stime are the 14th and 15th fields of the whole line.
     read -r -a fields < <({ sed 's/.*) //' "/proc/$pid/stat"; } 2>/dev/null) || continue
@@ -73,9 +132,13 @@ process_ticks() {
   done
 }
 
-# Runs one row in its own session and writes the clock ticks its prefix used in the measured time.
+now_ns() { date +%s%N; }
+
+# Runs one row in its own session and writes "ticks elapsed-ns name=ticks..." for its prefix over the measured
+# time, or "fail".
 measure_row() {
-  local name=$1 exe=$2 settings=$3 session=$work/$1 prefix display ini="" started=0
+  local name=$1 exe=$2 settings=$3 session=$4 program=$5 prefix display ini started=0 start_ns end_ns
+  mkdir -p "$session"
   "$session_tool" start "$session" "$template" >/dev/null
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
@@ -85,8 +148,8 @@ measure_row() {
     { printf '[GaleMetr]\r\n'; tr ';' '\n' <<<"$settings" | sed 's/$/\r/'; } >"$session/ini/GUSTVANE.INI"
   fi
   ini="Z:${session//\//\\}\\ini\\GUSTVANE.INI"
-  WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" GALEMETR_INI=$ini \
-    /usr/lib/wine/wine64 "$build/bin/$exe" </dev/null >"$session/program.log" 2>&1 &
+  export WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" GALEMETR_INI=$ini
+  /usr/lib/wine/wine64 "$program" </dev/null >"$session/program.log" 2>&1 &
   for _ in $(seq 1 200); do
     if is_running "$prefix" "$exe"; then
       started=1
@@ -95,59 +158,155 @@ measure_row() {
     sleep 0.1
   done
   [ "$started" = 1 ] || { echo "cpu-benchmark: $exe did not start in row $name" >&2; echo fail >"$session/result"; return; }
+  if [[ "$name" == *+history* ]] &&
+     ! /usr/lib/wine/wine64 "$programs/open_history.exe" </dev/null >"$session/open_history.log" 2>&1; then
+    echo "cpu-benchmark: the History window did not open in row $name" >&2
+    echo fail >"$session/result"
+    return
+  fi
   sleep "$settle"
-  process_ticks $(prefix_processes "$prefix") >"$session/before"
-  sleep "$seconds"
-  process_ticks $(prefix_processes "$prefix") >"$session/after"
-  # A process that started during the measurement counts from 0. The result: the total, then each process
-  # name with what processes of that name used.
-  awk 'NR == FNR { before[$1] = $2; next }
-       { used = $2 - ($1 in before ? before[$1] : 0); total += used; byName[$3] += used }
-       END { printf "%d", total; for (n in byName) if (byName[n] > 0) printf " %s=%d", n, byName[n]; print "" }' \
-    "$session/before" "$session/after" >"$session/result"
+  start_ns=$(now_ns)
+  process_ticks "$prefix" >"$session/before"
+  : >"$session/seen"
+  local waited=0 step
+  while [ "$waited" -lt "$seconds" ]; do
+    step=$((seconds - waited < poll ? seconds - waited : poll))
+    sleep "$step"
+    waited=$((waited + step))
+    [ "$waited" -lt "$seconds" ] && process_ticks "$prefix" >>"$session/seen"
+  done
+  end_ns=$(now_ns)
+  process_ticks "$prefix" >>"$session/seen"
+  # A process counts from its first look (0 when it started during the measurement) to its last.
+  awk -v elapsed=$((end_ns - start_ns)) '
+       NR == FNR { before[$1] = $2; next }
+       { if (!($1 in last) || $2 > last[$1]) last[$1] = $2; name[$1] = $3 }
+       END {
+         for (p in last) { used = last[p] - (p in before ? before[p] : 0); total += used; byName[name[p]] += used }
+         printf "%d %.0f", total, elapsed
+         for (n in byName) if (byName[n] > 0) printf " %s=%d", n, byName[n]
+         print ""
+       }' "$session/before" "$session/seen" >"$session/result"
   if [ "$exe" = galemetr.exe ] && [ ! -s "$session/ini/GUSTVANE.INI" ]; then
     echo "cpu-benchmark: row $name wrote no settings file" >&2
     echo fail >"$session/result"
   fi
-  if [[ "$settings" == *"Metrics Folder"* ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
+  # The earlier program may not know the setting.
+  if [[ "$settings" == *"Metrics Folder"* ]] && [[ "$name" != */before ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
     echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi
 }
 
-# The rows copy one ready prefix; make it first, not in one session per row at once.
+# Copies, so that a build during the benchmark does not change the programs under it.
+programs=$work/programs
+mkdir -p "$programs/before"
+for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do cp "$build/bin/$exe" "$programs/"; done
+
+before_folder=""
+if [ -n "$before_revision" ]; then
+  before_folder=$(build_before "$before_revision")
+  cp "$before_folder/galemetr.exe" "$programs/before/"
+fi
+
+# The rows of one run: "name|exe|settings|state|program"; with an earlier program each of the monitor's rows
+# also runs with it, as "<name>/before".
+run_rows=()
+for row in "${rows[@]}"; do
+  IFS='|' read -r name exe settings state <<<"$row"
+  run_rows+=("$name|$exe|$settings|$state|$programs/$exe")
+  if [ -n "$before_folder" ] && [ "$exe" = galemetr.exe ]; then
+    run_rows+=("$name/before|$exe|$settings|the same, the earlier program|$programs/before/galemetr.exe")
+  fi
+done
+
+# The rows copy one ready prefix; make it first, not in many sessions at once.
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
 rm -rf "$work/prepare"
 
-echo "cpu-benchmark: ${#rows[@]} rows side by side for $seconds s each, host probe, Wine in Xvfb"
-for row in "${rows[@]}"; do
-  IFS='|' read -r name exe settings _ <<<"$row"
-  measure_row "$name" "$exe" "$settings" &
+load_now() { cut -d' ' -f1-3 /proc/loadavg; }
+echo "cpu-benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load average $(load_now) (1, 5, 15 min)"
+echo "cpu-benchmark: ${#run_rows[@]} rows side by side for $seconds s each, $runs run(s), host probe, Wine in Xvfb"
+[ -n "$before_folder" ] && echo "cpu-benchmark: earlier program: $before_revision ($(basename "$before_folder"))"
+results=$work/results
+: >"$results"
+for run in $(seq 1 "$runs"); do
+  for row in "${run_rows[@]}"; do
+    IFS='|' read -r name exe settings _ program <<<"$row"
+    measure_row "$name" "$exe" "$settings" "$work/$run/${name//\//-}" "$program" &
+  done
+  wait
+  for row in "${run_rows[@]}"; do
+    IFS='|' read -r name _ <<<"$row"
+    echo "$run $name $(cat "$work/$run/${name//\//-}/result")" >>"$results"
+  done
+  [ "$runs" -gt 1 ] && echo "cpu-benchmark: run $run of $runs done, load average $(load_now)"
 done
-wait
+echo "cpu-benchmark: load average at the end $(load_now)"
 
-floor_ticks=$(cut -d' ' -f1 "$work/floor/result")
-printf '%-10s %-50s %16s %14s  %s\n' row state "CPU s per minute" "ratio to floor" "by process (CPU s per minute)"
-for row in "${rows[@]}"; do
-  IFS='|' read -r name _ _ state <<<"$row"
-  read -r ticks parts <"$work/$name/result"
-  if [ "$ticks" = fail ]; then
-    printf '%-10s %-50s %16s %14s\n' "$name" "$state" failed -
-    continue
-  fi
-  awk -v n="$name" -v s="$state" -v t="$ticks" -v f="$floor_ticks" -v hz="$ticks_per_second" -v secs="$seconds" \
-    -v parts="${parts:-}" '
-    BEGIN {
-      scale = 60 / hz / secs
-      ratio = (f > 0 && f != "fail") ? sprintf("%.2f", t / f) : "-"
-      split(parts, list, " ")
-      detail = ""
-      for (i = 1; i in list; ++i) {
-        split(list[i], pair, "=")
-        detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] * scale)
+# Per run: each row's CPU s per minute, its ratio to the floor and its paint units; then per row the median over
+# the runs (and the by-process detail of the run whose total is that median, or the nearest below it).
+states=$(for row in "${run_rows[@]}"; do IFS='|' read -r name _ _ state _ <<<"$row"; echo "$name|$state"; done)
+STATES=$states awk -v hz="$ticks_per_second" -v runs="$runs" '
+  function median(list, n,   i, j, t, a) {
+    for (i = 1; i <= n; ++i) a[i] = list[i]
+    for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+    return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+  }
+  {
+    run = $1; name = $2
+    if ($3 == "fail") { failed[run, name] = 1; next }
+    perMinute[run, name] = $3 / hz * 60 / ($4 / 1e9)
+    detail = ""
+    for (i = 5; i <= NF; ++i) {
+      split($i, pair, "=")
+      detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] / hz * 60 / ($4 / 1e9))
+    }
+    details[run, name] = detail
+  }
+  END {
+    n = split(ENVIRON["STATES"], lines, "\n")
+    for (r = 1; r <= runs; ++r) {
+      if (((r, "floor") in perMinute) && ((r, "paint") in perMinute)) {
+        floor[r] = perMinute[r, "floor"]; paintAdds[r] = perMinute[r, "paint"] - floor[r]
       }
-      printf "%-10s %-50s %16.3f %14s  %s\n", n, s, t * scale, ratio, detail
-    }'
-done
-echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, narrows the ratios)"
+    }
+    printf "%-22s %-58s %9s %7s %8s  %s\n", "row", "state", "CPU s/min", "ratio", "x paint", "by process (CPU s per minute)"
+    for (l = 1; l <= n; ++l) {
+      split(lines[l], part, "|"); name = part[1]; state = part[2]
+      count = 0; ratios = 0; units = 0
+      for (r = 1; r <= runs; ++r) {
+        if (!((r, name) in perMinute)) continue
+        ++count; cpu[count] = perMinute[r, name]; runOf[count] = r
+        if (r in floor) {
+          ++ratios; ratio[ratios] = cpu[count] / floor[r]
+          if (paintAdds[r] > 0) { ++units; unit[units] = (cpu[count] - floor[r]) / paintAdds[r] }
+        }
+      }
+      if (count == 0) { printf "%-22s %-58s %9s\n", name, state, "failed"; continue }
+      m = median(cpu, count)
+      best = 0
+      for (i = 1; i <= count; ++i) if (cpu[i] <= m && (best == 0 || cpu[i] > cpu[best])) best = i
+      printf "%-22s %-58s %9.3f %7s %8s  %s\n", name, state, m, ratios ? sprintf("%.2f", median(ratio, ratios)) : "-",
+             units ? sprintf("%.2f", median(unit, units)) : "-", details[runOf[best], name]
+      # What this program adds above the floor against what the earlier one added, run by run.
+      if (name ~ /\/before$/) {
+        now = substr(name, 1, length(name) - 7); shares = 0
+        for (r = 1; r <= runs; ++r) {
+          if (!((r, now) in perMinute) || !((r, name) in perMinute) || !(r in floor)) continue
+          if (perMinute[r, name] - floor[r] <= 0) continue
+          ++shares; share[shares] = (perMinute[r, now] - floor[r]) / (perMinute[r, name] - floor[r])
+        }
+        if (shares) { compared[now] = sprintf("%.2f", median(share, shares)); ++comparisons }
+      }
+    }
+    if (comparisons) {
+      print ""
+      print "above the floor, this program against the earlier one (median over the runs of the run-by-run share):"
+      for (l = 1; l <= n; ++l) { split(lines[l], part, "|"); if (part[1] in compared) printf "  %-20s %s\n", part[1], compared[part[1]] }
+    }
+  }' "$results"
+echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, or --runs 3 narrows the figures)"
+exit
+}

@@ -32,10 +32,21 @@ threshold, and a history of the last 300 samples.
 
 Installing: none. Put the folder anywhere (it needs no administrator rights) and
 start galemetr.exe; keep GALEMETR.HTM beside it, it is the help that the Help
-button opens in your browser. To remove the program, delete the folder and, if
-you like, its settings.
+button opens in your browser (without one, in a window of the program's own).
+To remove the program, delete the folder and, if you like, its settings.
 
-The monitor starts minimised: restore it from the taskbar. Quit ends it.
+The monitor starts minimised: restore it from the taskbar, where its window is
+called "GVT 1.3". Quit ends it.
+
+On Linux, under Wine: in a desktop session (with a window manager) run
+    wine galemetr.exe
+and restore "GVT 1.3" from your taskbar. On a bare X display (no window manager)
+give it a Wine desktop of its own, or it starts as a caption bar nobody sees:
+    wine explorer /desktop=GaleMetr,800x600 galemetr.exe
+and click the restore button of the "GVT 1.3" bar at the bottom left of it.
+Wine's package keeps its own fonts where Wine does not look; without them the
+caption buttons show letters. Copy them into the prefix once:
+    cp -n /usr/share/wine/fonts/* ~/.wine/drive_c/windows/Fonts/
 
 Settings: %APPDATA%\\GaleMetr\\GUSTVANE.INI, made at the first start and edited
 through the Options dialog. The environment variable GALEMETR_INI may name

@@ -16,7 +16,10 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 WINE_DIR=/usr/lib/wine
 SCREENSHOT_DELAY=6   # s: the window, then two samples at the default interval
 
-usage() { sed -n '2,7s/^#   //p' "$0" >&2; exit 2; }
+# The options, from the lines above: on standard output for --help (status 0), on standard error after a wrong
+# call (status 2).
+options_text() { sed -n '2,7s/^#   //p' "$0"; }
+usage() { echo "run: $1" >&2; options_text >&2; exit 2; }
 say() { echo "run: $*"; }
 fail() { echo "run: $*" >&2; exit 1; }
 
@@ -30,15 +33,21 @@ while [ $# -gt 0 ]; do
     --xvfb) use_xvfb=1 ;;
     --shown) shown=1 ;;
     --screenshot)
-      [ $# -ge 2 ] || usage
+      [ $# -ge 2 ] || usage "--screenshot needs the name of the picture to write"
       screenshot=$(realpath -m "$2"); use_xvfb=1; shift ;;
     --no-build) build=0 ;;
-    -*) usage ;;
+    -h | --help) options_text; exit 0 ;;
+    -*) usage "unknown option $1" ;;
     *) scenario=$1 ;;
   esac
   shift
 done
 if [ -n "$scenario" ] && [ -e "$scenario" ]; then scenario=$(realpath "$scenario"); fi
+# A scenario named by a Linux path is checked now, before a display, a build or Wine is started for it; a Windows
+# path (a drive letter or a backslash) is left to the program, which reads it through Wine.
+if [ -n "$scenario" ] && ! [[ $scenario =~ ^[A-Za-z]: || $scenario == *\\* ]]; then
+  [ -f "$scenario" ] && [ -r "$scenario" ] || { echo "run: the scenario file $scenario cannot be read" >&2; exit 2; }
+fi
 
 # ---- The display, checked before anything is installed or built.
 
@@ -145,7 +154,8 @@ trap 'interrupted=1' INT TERM
 
 if [ "$use_xvfb" -eq 1 ]; then
   command -v Xvfb >/dev/null || fail "Xvfb is not installed (scripts/setup-machine.sh installs it)"
-  setsid Xvfb -displayfd 3 -screen 0 "${DESKTOP_SIZE}x24" -fbdir "$run_dir" -nolisten tcp \
+  # No pointer: it would sit in every screenshot.
+  setsid Xvfb -displayfd 3 -screen 0 "${DESKTOP_SIZE}x24" -fbdir "$run_dir" -nolisten tcp -nocursor \
     3>"$run_dir/display" >"$run_dir/xvfb.log" 2>&1 </dev/null &
   xvfb_pid=$!
   for _ in $(seq 1 100); do [ -s "$run_dir/display" ] && break; sleep 0.1; done
@@ -267,13 +277,16 @@ if [ -n "$scenario" ]; then
 fi
 
 # ---- The run. The program's output goes to a file (Wine's helper processes inherit it and outlive the program);
-# a watcher copies it to the terminal. Where nobody sees the display, a message box is answered as OK would.
+# a watcher copies the program's own lines ("galemetr: ...") and Wine's ("wine: ...") to the terminal, not what
+# the programs Wine starts for it say (a Linux browser and its helpers write to the same file). Where nobody sees
+# the display, a message box is answered as OK would.
 
 : >"$run_dir/output"
 setsid "$WINE_DIR/wine64" "$exe" </dev/null >"$run_dir/output" 2>&1 &
 program_pid=$!
 (
   tail -n +1 -f --pid="$program_pid" "$run_dir/output" 2>/dev/null | while IFS= read -r line; do
+    [[ $line == "galemetr: "* || $line == "wine: "* ]] || continue
     echo "$line" >&2
     if [ "$use_xvfb" -eq 1 ] && [[ $line == "galemetr: Error: "* ]]; then
       say "nobody sees the private display: its message box is answered with OK"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Writes pictures of the monitor into docs/screenshots/: the main window on the Windows 3.1 scenario once its
-# alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
+# Writes pictures of the monitor (into build/screenshots/, with --docs into docs/screenshots/): the main window
+# on the Windows 3.1 scenario once its alarms stand, the main window on the Windows 3.0 scenario, the main window on the machine it runs on (its
 # memory figure in MB or GB, the rows it cannot measure in dashes) and its Options dialog, its icon in Wine's
 # notification area with an alarm's balloon (enlarged twice), the history window after the 3.1 scenario's load has risen and fallen, the
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
@@ -9,11 +9,17 @@
 # and with a leak the GDI row's tooltip and the "GUI Objects by Process" window; then, at 192 DPI, the main window
 # on the Windows 3.1 scenario and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away
 # prefixes copied from the test template (the last one set to 192 DPI), and stops everything it started.
-#   scripts/screenshots.sh [build-dir]     (default build/win)
+#   scripts/screenshots.sh [--docs] [build-dir]     (default build/win)
+# The pictures go to build/screenshots/; with --docs they renew the README's in docs/screenshots/ (the host's
+# picture shows this machine's figures, so it differs from machine to machine).
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
+out=$top/build/screenshots
+if [ "${1:-}" = --docs ]; then
+  out=$top/docs/screenshots
+  shift
+fi
 build=$(realpath "${1:-$top/build/win}")
-out=$top/docs/screenshots
 session_tool=$top/cmake/wine/session.sh
 for exe in galemetr.exe window_snapshot.exe live_icon_snapshot.exe; do
   [ -f "$build/bin/$exe" ] || { echo "screenshots: $build/bin/$exe is not built" >&2; exit 1; }
@@ -76,7 +82,7 @@ stop_monitor() {
   wait "$program" || true
 }
 
-# picture <caption> <name>: the window with the caption, as the screen shows it, into docs/screenshots/<name>.png.
+# picture <caption> <name>: the window with the caption, as the screen shows it, into the output folder as <name>.png.
 picture() {
   snapshot window "$1" "$session/$2.bmp" || { echo "screenshots: no picture for $2" >&2; exit 1; }
   python3 "$top/tools/bmp_to_png.py" "$session/$2.bmp" "$out/$2.png"

@@ -39,7 +39,31 @@ if [ ${#as_root[@]} -gt 0 ] && ! command -v sudo >/dev/null; then
   cannot_install "you are not root and sudo is not installed"
 fi
 
-echo "setup: installing ${missing[*]}"
-"${as_root[@]}" apt-get update -qq || cannot_install "apt-get update failed"
-"${as_root[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" ||
-  cannot_install "apt-get install failed"
+# apt's own output (some 900 lines on a new machine) goes to a log, shown only when a step fails; the terminal gets
+# one line per step and, while packages are unpacked and set up, a count every 10 s.
+log=$(mktemp "${TMPDIR:-/tmp}/galemetr-setup.XXXXXX.log")
+run_logged() {
+  local what=$1 started=$SECONDS pid
+  shift
+  "$@" >>"$log" 2>&1 &
+  pid=$!
+  while kill -0 "$pid" 2>/dev/null; do
+    sleep 1
+    if (( (SECONDS - started) % 10 == 0 )); then
+      echo "setup:     ... $(grep -c '^Setting up ' "$log") set up so far, $((SECONDS - started)) s"
+    fi
+  done
+  if ! wait "$pid"; then
+    tail -n 30 "$log" >&2
+    cannot_install "$what failed (its whole output: $log)"
+  fi
+}
+# sudo asks for its password here, before the output is sent to the log.
+[ ${#as_root[@]} -eq 0 ] || sudo -v || cannot_install "sudo did not let you in"
+echo "setup: installing ${#missing[@]} packages and what they need: ${missing[*]} (apt's output: $log)"
+started=$SECONDS
+run_logged "apt-get update" "${as_root[@]}" apt-get update
+run_logged "apt-get install" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
+  apt-get install -y --no-install-recommends "${missing[@]}"
+echo "setup: installed $(grep -c '^Setting up ' "$log") packages in $((SECONDS - started)) s"
+rm -f "$log"

@@ -2,7 +2,8 @@
 # Runs the real galemetr.exe for MINUTES minutes on the Windows 3.1 scenario at one sample a second, in a Wine
 # session of its own (private Xvfb, throw-away prefix), driven by tools/soak_driver: each minute 20 s as it is,
 # 20 s with the History window open and 20 s minimised. Prints the process's GDI objects, windows and resident
-# memory at every minute and the growth per hour, then closes the program.
+# memory at every minute, what the first minute (start-up) added, and the growth per hour from minute 2 on, which
+# a soak of fewer than 5 minutes is too short to say; then closes the program.
 #   soak.sh MINUTES
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)

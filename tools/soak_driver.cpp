@@ -1,5 +1,6 @@
 // soak_driver: drives a running galemetr.exe for a number of minutes and prints, at the start of every minute, the
-// GDI objects, windows and resident memory of its process, then the growth per hour. Run in the program's prefix.
+// GDI objects, windows and resident memory of its process, then what the first minute added and the growth per
+// hour from minute 2 on (a soak of fewer than 5 minutes is too short to say). Run in the program's prefix.
 //   soak_driver MINUTES
 // Each minute: 20 s as it is, 20 s with the History window open, 20 s minimised; then it is restored. At the end
 // the program is closed. Exit status 0; 2 for bad arguments, 3 when no main window came, 4 when the program ended
@@ -13,10 +14,12 @@
 
 #include "resources/resource_ids.h"
 #include "tools/gdi_handle_table.h"
+#include "tools/wait_for_window.h"
 
 namespace {
 
 using galemetr::tools::GdiHandleTable;
+using galemetr::tools::WaitForVisibleWindow;
 
 constexpr DWORD kPhaseMs = 20000;
 
@@ -25,15 +28,6 @@ struct Reading {
   int windows = 0;
   SIZE_T residentKB = 0;
 };
-
-HWND WaitForVisibleWindow(const wchar_t* caption) {
-  for (int i = 0; i < 1500; ++i) {
-    HWND window = FindWindowW(nullptr, caption);
-    if (window && IsWindowVisible(window)) return window;
-    Sleep(20);
-  }
-  return nullptr;
-}
 
 DWORD ProcessOf(HWND window) {
   DWORD process = 0;
@@ -92,17 +86,37 @@ void Print(int minute, const Reading& reading) {
   std::fflush(stdout);
 }
 
-void PrintGrowth(int fromMinute, const Reading& from, int toMinute, const Reading& to) {
-  const double hours = (toMinute - fromMinute) / 60.0;
-  if (hours <= 0) return;
-  std::printf("growth per hour from minute %d to %d: ", fromMinute, toMinute);
+// The change from one reading to another, divided by `hours` for a rate; counts are whole without it.
+void PrintChange(const Reading& from, const Reading& to, double hours = 1) {
+  const int decimals = hours == 1 ? 0 : 1;
   if (from.gdiObjects && to.gdiObjects) {
-    std::printf("GDI objects %+.1f, ", (*to.gdiObjects - *from.gdiObjects) / hours);
+    std::printf("GDI objects %+.*f, ", decimals, (*to.gdiObjects - *from.gdiObjects) / hours);
   } else {
     std::printf("GDI objects n/a, ");
   }
-  std::printf("windows %+.1f, RSS %+.0f KB\n", (to.windows - from.windows) / hours,
+  std::printf("windows %+.*f, RSS %+.0f KB\n", decimals, (to.windows - from.windows) / hours,
               (static_cast<double>(to.residentKB) - static_cast<double>(from.residentKB)) / hours);
+  std::fflush(stdout);
+}
+
+// The first minute makes every window and icon once; that is start-up, not a leak. Growth is measured from the
+// end of the first minute on, and only over enough minutes that a single object more or less is not multiplied
+// into a rate.
+constexpr int kShortestSoakMinutes = 5;
+
+void PrintGrowth(const Reading& start, const Reading& afterFirstMinute, int minutes, const Reading& last) {
+  std::printf("start-up, the first minute: ");
+  PrintChange(start, afterFirstMinute);
+  if (minutes < kShortestSoakMinutes) {
+    std::printf("growth per hour: too short to say (it is measured from minute 2 on, in a soak of %d minutes or "
+                "more)\n", kShortestSoakMinutes);
+    std::fflush(stdout);
+    return;
+  }
+  std::printf("growth per hour from minute 2 to %d: ", minutes);
+  PrintChange(afterFirstMinute, last, (minutes - 1) / 60.0);
+  std::printf("(over these %d minutes one object more or less reads as %.1f per hour)\n", minutes - 1,
+              60.0 / (minutes - 1));
   std::fflush(stdout);
 }
 
@@ -164,10 +178,7 @@ int wmain(int argc, wchar_t** argv) {
     const Reading reading = Read(process, processId, table);
     Print(minute, reading);
     if (minute == 1) baseline = reading;
-    if (minute == minutes) {
-      PrintGrowth(0, first, minute, reading);
-      if (minutes > 1) PrintGrowth(1, baseline, minute, reading);
-    }
+    if (minute == minutes) PrintGrowth(first, baseline, minutes, reading);
   }
   PostMessageW(main, WM_CLOSE, 0, 0);
   DWORD status = 0;

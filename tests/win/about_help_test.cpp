@@ -2,10 +2,12 @@
 // help: the browser opener's URLs, a missing page, the failure message of ShowHelp, and the page itself.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "app/help.h"
+#include "app/help_text_window.h"
 #include "framework/application.h"
 #include "framework/dialog.h"
 #include "framework/window.h"
@@ -333,7 +336,9 @@ TEST_F(HelpBrowser, FindsThePageBesideTheProgramAndAsksForEachTopic) {
   EXPECT_EQ(launcher.owners, (std::vector<HWND>{owner.get(), owner.get()}));
 
   launcher.answer = false;
-  EXPECT_FALSE(opener.Open(owner.get(), HelpTopic::Contents)) << "a browser that is not started is a failure";
+  EXPECT_TRUE(opener.Open(owner.get(), HelpTopic::Contents)) << "where no browser takes the page, its text is shown";
+  EXPECT_EQ(launcher.urls.size(), 3u) << "the browser was asked first";
+  EXPECT_NE(FindWindowW(kHelpTextClass, nullptr), nullptr);
 }
 
 TEST_F(HelpBrowser, MissingPageFailsWithoutLaunching) {
@@ -490,10 +495,7 @@ using HelpShow = WindowTest;
 
 TEST_F(HelpShow, FailureShowsTheMessageOwnedByTheWindow) {
   TempFolder folder;
-  RecordingLauncher refusing;
-  refusing.answer = false;
   RecordingLauncher missingPageLauncher;
-  BrowserHelpOpener browserNotStarted(refusing.Launcher());
   BrowserHelpOpener pageMissing(missingPageLauncher.Launcher(), (folder.path() / "GALEMETR.HTM").wstring());
   ScriptedOpener failing(false);
   struct Case {
@@ -502,7 +504,6 @@ TEST_F(HelpShow, FailureShowsTheMessageOwnedByTheWindow) {
   };
   const Case cases[] = {
       {"an opener that fails", failing},
-      {"no browser could be started", browserNotStarted},
       {"the page is missing", pageMissing},
   };
   OwnerWindow owner;
@@ -519,7 +520,6 @@ TEST_F(HelpShow, FailureShowsTheMessageOwnedByTheWindow) {
       DrainMessages();
     }
   }
-  EXPECT_EQ(refusing.urls.size(), 2u) << "the browser was asked for both topics";
   EXPECT_TRUE(missingPageLauncher.urls.empty()) << "nothing is launched for a missing page";
   EXPECT_EQ(failing.owners, std::vector<HWND>(2, owner.get()));
 }
@@ -533,6 +533,156 @@ TEST_F(HelpShow, SuccessShowsNoMessage) {
   }
   EXPECT_EQ(opening.topics, (std::vector<HelpTopic>{HelpTopic::Contents, HelpTopic::Options}));
   EXPECT_EQ(opening.owners, std::vector<HWND>(2, owner.get()));
+}
+
+// ---- The help without a browser ---------------------------------------------------------------------------------
+
+HWND HelpTextWindowOf(DWORD process) { return FindWindowOfProcess(process, kHelpTextClass, nullptr); }
+
+// The help window's text control: its one child.
+HWND TextOf(HWND helpWindow) { return GetWindow(helpWindow, GW_CHILD); }
+
+// Through the messages, which reach a control of another process too.
+std::wstring WholeText(HWND control) {
+  std::wstring text(static_cast<size_t>(SendMessageW(control, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+  text.resize(static_cast<size_t>(
+      SendMessageW(control, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()))));
+  return text;
+}
+
+std::wstring FirstVisibleLine(HWND control) {
+  const LRESULT line = SendMessageW(control, EM_GETFIRSTVISIBLELINE, 0, 0);
+  wchar_t text[256] = L"";
+  *reinterpret_cast<WORD*>(text) = 255;  // EM_GETLINE takes the buffer's size in its first word
+  const LRESULT length = SendMessageW(control, EM_GETLINE, line, reinterpret_cast<LPARAM>(text));
+  return std::wstring(text, static_cast<size_t>(length));
+}
+
+TEST_F(HelpShow, WithoutABrowserThePageIsShownAsTextInAWindowOfItsOwnAtTheTopic) {
+  const std::wstring page = (RunnerFolder() / "GALEMETR.HTM").wstring();
+  RecordingLauncher refusing;
+  refusing.answer = false;
+  BrowserHelpOpener noBrowser(refusing.Launcher(), page);
+  OpenerInPlace inPlace(noBrowser);
+  auto owner = std::make_unique<OwnerWindow>();
+
+  EXPECT_FALSE(ShowHelpAndWatch(owner->get(), HelpTopic::Contents).found) << "no failure box: the help answered";
+  HWND help = HelpTextWindowOf(GetCurrentProcessId());
+  ASSERT_NE(help, nullptr) << "no window of class " << ToUtf8(kHelpTextClass);
+  EXPECT_EQ(WindowText(help), L"GaleMetr Help");
+  EXPECT_TRUE(IsWindowVisible(help));
+  EXPECT_EQ(GetWindow(help, GW_OWNER), owner->get());
+  const std::wstring text = WholeText(TextOf(help));
+  const std::wstring opening = L"No browser could show the help page " + page +
+                               L", so here is its text.\r\n\r\nGaleMetr help\r\n=============\r\n\r\n";
+  EXPECT_EQ(text.substr(0, opening.size()), opening);
+  EXPECT_EQ(text.find(L'<'), std::wstring::npos) << "no tag of the page is shown";
+  EXPECT_NE(text.find(L"Test Seconds Must Be Numeric 1-60"), std::wstring::npos);
+  EXPECT_EQ(SendMessageW(TextOf(help), EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the contents: the top";
+
+  EXPECT_FALSE(ShowHelpAndWatch(owner->get(), HelpTopic::Options).found);
+  EXPECT_EQ(HelpTextWindowOf(GetCurrentProcessId()), help) << "one help window, brought to the topic";
+  EXPECT_EQ(FirstVisibleLine(TextOf(help)), L"The Options dialog");
+  EXPECT_FALSE(ShowHelpAndWatch(owner->get(), HelpTopic::Contents).found);
+  EXPECT_EQ(SendMessageW(TextOf(help), EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_EQ(refusing.urls.size(), 3u) << "the browser is asked first every time";
+
+  owner.reset();
+  EXPECT_FALSE(IsWindow(help)) << "the help window goes with the window it belongs to";
+  DrainMessages();
+}
+
+// Wine's browser's list of Linux programs to try (HKCU\Software\Wine\WineBrowser, Browsers), set for the life
+// of the object in the session's prefix and then put back.
+class WineBrowserPrograms {
+ public:
+  explicit WineBrowserPrograms(const wchar_t* programs) {
+    RegCreateKeyExW(HKEY_CURRENT_USER, LR"(Software\Wine\WineBrowser)", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
+                    nullptr);
+    wchar_t before[1024] = L"";
+    DWORD size = sizeof(before);
+    had_ = RegQueryValueExW(key_, L"Browsers", nullptr, nullptr, reinterpret_cast<BYTE*>(before), &size) ==
+           ERROR_SUCCESS;
+    if (had_) before_ = before;
+    Set(programs);
+  }
+  ~WineBrowserPrograms() {
+    if (had_) {
+      Set(before_.c_str());
+    } else {
+      RegDeleteValueW(key_, L"Browsers");
+    }
+    RegCloseKey(key_);
+  }
+  WineBrowserPrograms(const WineBrowserPrograms&) = delete;
+  WineBrowserPrograms& operator=(const WineBrowserPrograms&) = delete;
+
+ private:
+  void Set(const wchar_t* programs) {
+    RegSetValueExW(key_, L"Browsers", 0, REG_SZ, reinterpret_cast<const BYTE*>(programs),
+                   static_cast<DWORD>((lstrlenW(programs) + 1) * sizeof(wchar_t)));
+  }
+  HKEY key_ = nullptr;
+  bool had_ = false;
+  std::wstring before_;
+};
+
+int ProcessesNamed(const wchar_t* name) {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  int count = 0;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    count += lstrcmpiW(entry.szExeFile, name) == 0;
+  }
+  CloseHandle(snapshot);
+  return count;
+}
+
+// Under Wine the system's browser is winebrowser, which hands the page to a Linux program. Whether one took it is
+// its exit status, which the opener waits for: with no program there, the help is not taken for shown.
+TEST(WineBrowser, SaysWhetherALinuxProgramTookThePage) {
+  const std::wstring url = PageUrlBesideRunner();
+  struct Case {
+    const char* name;
+    const wchar_t* programs;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"no such program", L"galemetr-test-no-such-browser", false},
+      {"a program that takes the page and ends", L"galemetr-test-no-such-browser,true", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WineBrowserPrograms programs(c.programs);
+    EXPECT_EQ(BrowserHelpOpener::OpenUrlInBrowser(nullptr, url), c.shown);
+    EXPECT_EQ(ProcessesNamed(L"winebrowser.exe"), 0) << "Wine's browser was waited for";
+  }
+}
+
+// The real program with no Linux program to open the page: Help shows the page as text and nothing on standard
+// error; the window goes with the program.
+TEST(HelpInTheProgram, WithoutABrowserHelpShowsTheTextWindowAndNoMessage) {
+  WineBrowserPrograms programs(L"galemetr-test-no-such-browser");
+  TempFolder folder;
+  const std::filesystem::path ini = folder.path() / "GUSTVANE.INI";
+  const std::filesystem::path errors = folder.path() / "stderr.txt";
+  std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nStart Iconic=0\r\nAlarm Enabled=0\r\n";
+  RunningProgram program(RunnerFolder() / "galemetr.exe",
+                         {{L"GALEMETR_INI", ini.wstring()},
+                          {L"GALEMETR_PROBE", SourceTreeFile("scenarios/win30-standard.scn").wstring()}},
+                         errors);
+  HWND main = program.WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  PostMessageW(main, WM_COMMAND, MAKEWPARAM(CM_HELP, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(main, CM_HELP)));
+  HWND help = program.WaitForWindow(kHelpTextClass, kHelpTextCaption);
+  ASSERT_NE(help, nullptr) << "Help showed no text window";
+  EXPECT_EQ(GetWindow(help, GW_OWNER), main);
+  EXPECT_EQ(WholeText(TextOf(help)).rfind(L"No browser could show the help page ", 0), 0u);
+  EXPECT_EQ(program.WaitForWindow(L"#32770", L"Error", std::chrono::milliseconds(0)), nullptr);
+  EXPECT_EQ(ProcessesNamed(L"winebrowser.exe"), 0);
+  EXPECT_EQ(program.CloseAndWaitForEnd(main), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors), std::optional<std::string>("")) << "nothing on standard error";
 }
 
 // ---- The help page ---------------------------------------------------------------------------------------------

@@ -554,6 +554,67 @@ TEST_F(DpiChangeTest, HistoryWindowTakesTheNewFactor) {
   DrainMessages();
 }
 
+// At factor 2 a paint of part of the graph comes out as a paint of the whole graph does there: a whole paint with
+// the part erased and painted again, clipped to it, equals a whole paint. The parts are a sample's strip (at the
+// start, the middle and the wrap) and a box whose odd edges split the layout's pixels, across the frame, the
+// scale's texts and the plot; the series climb and fall steeply so that a step left out at an edge would show.
+TEST_F(DpiChangeTest, APartPaintAtFactor2GivesTheWholePaintsPixels) {
+  Build(false);
+  for (int slot = 0; slot < HistorySize; ++slot) {
+    TheResourceHistory.Value(ResourceKind::Memory, slot) = slot % 2 ? 95 : 5;
+    TheResourceHistory.Value(ResourceKind::Gdi, slot) = slot % 3 ? 12 : 88;
+    TheResourceHistory.Value(ResourceKind::User, slot) = 30 + slot % 7 * 9;
+  }
+  auto* history = new THistoryWindow(window_, L"Resource Usage History");
+  ASSERT_NE(app_.MakeWindow(history), nullptr);
+  SendDpiChanged(history->HWindow, 192, RECT{150, 150, 150, 150});
+  ASSERT_EQ(PixelScaleOf(history->HWindow), 2);
+  const COLORREF grey = RGB(192, 192, 192);
+  const auto paint = [&](PixelCanvas& canvas, const RECT& area) {
+    PAINTSTRUCT info{};
+    info.rcPaint = area;
+    history->Paint(canvas.dc(), info);
+  };
+  const auto compare = [](const PixelCanvas& part, const PixelCanvas& whole) {
+    for (int y = 0; y < whole.height(); ++y) {
+      for (int x = 0; x < whole.width(); ++x) {
+        if (part.At(x, y) != whole.At(x, y)) {
+          ADD_FAILURE() << "(" << x << ", " << y << "): part paint " << Hex(part.At(x, y)) << ", whole paint "
+                        << Hex(whole.At(x, y));
+          return;
+        }
+      }
+    }
+  };
+  const RECT wholeClient{0, 0, 696, 458};
+  for (const std::int16_t writeIndex : {std::int16_t{0}, std::int16_t{150}, std::int16_t{299}, std::int16_t{-1}}) {
+    SCOPED_TRACE(testing::Message() << (writeIndex < 0 ? "the odd box" : "sample into slot ") << writeIndex);
+    HRGN part = CreateRectRgn(1, 1, 467, 363);
+    if (writeIndex >= 0) {
+      TheResourceHistory.WriteIndex = writeIndex;
+      TheResourceHistory.CursorRect = {static_cast<std::int16_t>(writeIndex + 34), 11,
+                                       static_cast<std::int16_t>(writeIndex + 37), 171};
+      ValidateRect(history->HWindow, nullptr);
+      TheResourceHistory.Append(writeIndex % 2 ? 7 : 93, 50, 61, 0, 0, OpenHistoryWindow);
+      ASSERT_NE(GetUpdateRgn(history->HWindow, part, FALSE), NULLREGION);
+    }
+    PixelCanvas whole(696, 458, grey);
+    paint(whole, wholeClient);
+    PixelCanvas parts(696, 458, grey);
+    paint(parts, wholeClient);
+    RECT box{};
+    GetRgnBox(part, &box);
+    FillRgn(parts.dc(), part, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    SelectClipRgn(parts.dc(), part);
+    paint(parts, box);
+    SelectClipRgn(parts.dc(), nullptr);
+    DeleteObject(part);
+    compare(parts, whole);
+  }
+  DestroyWindow(history->HWindow);
+  DrainMessages();
+}
+
 // The Options dialog over a window that has moved to 192 DPI holds its controls at factor 2 inside it.
 TEST_F(DpiChangeTest, OptionsDialogFollowsTheWindowItOpensOver) {
   Build(false);

@@ -649,6 +649,48 @@ TEST_F(HistoryWindowTest, SampleAfterTheOwnerDestroyedTheWindowRepaintsNothing) 
   EXPECT_FALSE(GetUpdateRect(bystander.HWindow, &updated, FALSE));
 }
 
+// A sample's paint draws only its strip, and the strip comes out as a paint of the whole graph draws it: a whole
+// paint with the sample's update region erased and painted again, clipped to it, equals a whole paint. The series
+// climb and fall steeply around every strip, so that a step left out at a strip's edge would show.
+TEST_F(HistoryWindowTest, AStripPaintGivesTheWholePaintsPixels) {
+  for (int slot = 0; slot < HistorySize; ++slot) {
+    TheResourceHistory.Value(ResourceKind::Memory, slot) = slot % 2 ? 95 : 5;
+    TheResourceHistory.Value(ResourceKind::Gdi, slot) = slot % 3 ? 12 : 88;
+    TheResourceHistory.Value(ResourceKind::User, slot) = 30 + slot % 7 * 9;
+  }
+  THistoryWindow* window = Open();
+  for (const std::int16_t writeIndex : {std::int16_t{0}, std::int16_t{1}, std::int16_t{150}, std::int16_t{298},
+                                        std::int16_t{299}}) {
+    SCOPED_TRACE(testing::Message() << "sample into slot " << writeIndex);
+    TheResourceHistory.WriteIndex = writeIndex;
+    TheResourceHistory.CursorRect = {static_cast<std::int16_t>(writeIndex + 34), 11,
+                                     static_cast<std::int16_t>(writeIndex + 37), 171};
+    ValidateRect(window->HWindow, nullptr);
+    TheResourceHistory.Append(writeIndex % 2 ? 7 : 93, 50, 61, 0, 0, OpenHistoryWindow);
+    PixelCanvas whole(350, 250, kLightGrey);
+    PaintInto(window, whole);
+
+    PixelCanvas strips(350, 250, kLightGrey);
+    PaintInto(window, strips);
+    HRGN updated = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetUpdateRgn(window->HWindow, updated, FALSE), SIMPLEREGION + (writeIndex == 299 ? 1 : 0));
+    FillRgn(strips.dc(), updated, static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+    SelectClipRgn(strips.dc(), updated);
+    PaintInto(window, strips);
+    SelectClipRgn(strips.dc(), nullptr);
+    DeleteObject(updated);
+    for (int y = 0; y < 250; ++y) {
+      for (int x = 0; x < 350; ++x) {
+        if (strips.At(x, y) != whole.At(x, y)) {
+          ADD_FAILURE() << "(" << x << ", " << y << "): strip paint " << Hex(strips.At(x, y)) << ", whole paint "
+                        << Hex(whole.At(x, y));
+          return;
+        }
+      }
+    }
+  }
+}
+
 // Paints of the graph and of the minimised window, and windows opened and closed with their icons, leave the
 // device context's own objects selected and no object behind (a paint of the graph makes eight).
 TEST_F(HistoryWindowTest, PaintsAndIconsLeaveNoDrawingObjectBehind) {

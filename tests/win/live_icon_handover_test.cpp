@@ -109,6 +109,59 @@ TEST_F(LiveIconHandoverTest, EachIconIsMadeAnewOnlyWhenWhatItShowsChanged) {
   }
 }
 
+// Waving: the icon of each pose is drawn once and handed again at its turn while nothing else of the face
+// changes; a new figure or a bell has both drawn anew, and the icons they replace are destroyed. Whatever is
+// kept, the icons always show what fresh ones would.
+TEST_F(LiveIconHandoverTest, TheTwoPosesAreDrawnOnceWhileNothingElseChanges) {
+  Compose();
+  HWND window = window_->HWindow;
+  WindowMonitorView view(*window_);
+  ShowWindow(window, SW_SHOWMINNOACTIVE);
+  DrainMessages();
+  const auto sampleInPose = [&](std::uint16_t frame) {
+    TheResourceState.LogoFrame = frame;
+    view.RepaintRect(IconStatusRect);
+    DrainMessages();
+    EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Big)), FreshPixels(LiveIconKind::Big));
+    EXPECT_EQ(IconColourBits(WindowIcon(window, LiveIconKind::Small)), FreshPixels(LiveIconKind::Small));
+    return WindowIcon(window, LiveIconKind::Big);
+  };
+  const auto exists = [](HICON icon) {
+    ICONINFO info{};
+    if (!GetIconInfo(icon, &info)) return false;
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return true;
+  };
+  struct Step {
+    const char* name;
+    std::int16_t gdiPercent;
+    std::uint16_t alarm;
+  };
+  const Step steps[] = {{"55 %", 55, 0}, {"a new figure", 56, 0}, {"a bell", 56, 1}, {"the first face back", 55, 0}};
+  HICON earlier[2] = {nullptr, nullptr};
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    TheResourceState.GdiPercent = step.gdiPercent;
+    TheResourceState.AlarmActive = step.alarm;
+    const HICON firstPose = sampleInPose(1);
+    const HICON secondPose = sampleInPose(0);
+    EXPECT_NE(firstPose, secondPose);
+    for (const HICON replaced : earlier) {
+      if (replaced) {
+        EXPECT_FALSE(exists(replaced)) << "an icon of the face before is destroyed";
+      }
+    }
+    for (int wave = 0; wave < 2; ++wave) {
+      SCOPED_TRACE(wave);
+      EXPECT_EQ(sampleInPose(1), firstPose);
+      EXPECT_EQ(sampleInPose(0), secondPose);
+    }
+    earlier[0] = firstPose;
+    earlier[1] = secondPose;
+  }
+}
+
 // The window made after another gets icons of its own, whatever the faces the earlier one was last given.
 TEST_F(LiveIconHandoverTest, EveryNewWindowGetsItsIcons) {
   Compose();

@@ -242,6 +242,45 @@ TEST_F(RowTooltipsTest, RowsNotMeasuredShowNoTip) {
   EXPECT_EQ(TipText(ResourceKind::User), L"");
 }
 
+// The control never hooks the window (a hook costs every message to it), and a row has a tool only while it has
+// a tip to show: memory always, GDI and USER while measured. The mouse reaches the control all the same (the
+// test above).
+TEST_F(RowTooltipsTest, ToolsOnlyForRowsWithATipAndNoHookOnTheWindow) {
+  struct Case {
+    const char* name;
+    GuiCountStatus status;
+    std::optional<ResourceKind> onTheGdiBar;
+  };
+  const Case cases[] = {
+      {"the platform counts GUI objects", GuiCountStatus::Counted, ResourceKind::Gdi},
+      {"the platform cannot count them", GuiCountStatus::NotImplemented, std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TheResourceState = ResourceState{};
+    DescribedGuiObjects session = BusyExplorer();
+    session.sessionStatus = c.status;
+    HostProbe probe(session);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe);
+    ASSERT_TRUE(window_->Create());
+    HWND window = window_->HWindow;
+    const LONG_PTR ownProcedure = GetWindowLongPtrW(window, GWLP_WNDPROC);
+    view_ = WindowMonitorView(*window_);
+    Sample(probe);
+    EXPECT_EQ(GetWindowLongPtrW(window, GWLP_WNDPROC), ownProcedure);
+    EXPECT_EQ(ToolAt(150, RowTop(ResourceKind::Memory) + 10), ResourceKind::Memory);
+    EXPECT_EQ(ToolAt(150, RowTop(ResourceKind::Gdi) + 10), c.onTheGdiBar);
+    // A sample that changes nothing of the rows leaves the control as it is.
+    HWND control = RowTooltipsOf(window);
+    ASSERT_NE(control, nullptr);
+    Sample(probe);
+    EXPECT_EQ(RowTooltipsOf(window), control);
+    delete window_;
+    window_ = nullptr;
+    UnregisterFrameworkClass(GetModuleHandleW(nullptr));
+  }
+}
+
 TEST_F(RowTooltipsTest, ADescribedWindows3MachineHasNoTooltips) {
   for (const std::uint16_t version : {std::uint16_t{0x0A03}, std::uint16_t{0x0003}}) {
     SCOPED_TRACE(version);

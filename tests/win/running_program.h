@@ -53,6 +53,17 @@ inline std::wstring MessageBoxText(HWND box) {
   return text;
 }
 
+// The first top-level window of the process with the class and caption (either may be null: any); null when none.
+inline HWND FindWindowOfProcess(DWORD process, const wchar_t* className, const wchar_t* caption) {
+  for (HWND window = FindWindowExW(nullptr, nullptr, className, caption); window;
+       window = FindWindowExW(nullptr, window, className, caption)) {
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == process) return window;
+  }
+  return nullptr;
+}
+
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& environment,
@@ -99,13 +110,7 @@ class RunningProgram {
 
  private:
   HWND FindOwnWindow(const wchar_t* className, const wchar_t* caption) const {
-    for (HWND window = FindWindowExW(nullptr, nullptr, className, caption); window;
-         window = FindWindowExW(nullptr, window, className, caption)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(window, &owner);
-      if (owner == id_) return window;
-    }
-    return nullptr;
+    return FindWindowOfProcess(id_, className, caption);
   }
 
   HANDLE process_;
