@@ -40,7 +40,8 @@ void TMonitorWindow::CmProcesses(TMessage&) {
 
 // The GDI and USER rows reach from the GDI row's top to the menu row's.
 void TMonitorWindow::WMLButtonDblClk(TMessage& message) {
-  const int y = GET_Y_LPARAM(message.LParam);
+  // In the layout's pixels.
+  const int y = GET_Y_LPARAM(message.LParam) / PixelScaleOf(HWindow);
   if (y >= RowTop(ResourceKind::Gdi) && y < RowTop(ResourceKind::Menu)) return CmProcesses(message);
   DefWndProc(message);
 }

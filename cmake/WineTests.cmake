@@ -17,6 +17,25 @@ function(galemetr_add_wine_test name target)
   set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED wine RESOURCE_LOCK wine TIMEOUT 300)
 endfunction()
 
+# A further session whose prefix has the given system DPI (Wine has one DPI for the whole system), and a test
+# that runs the named suites of the runner in it, the DPI it expects in GALEMETR_TEST_DPI. Each such session has
+# its own display and wineserver, so it shares nothing with the main one.
+function(galemetr_add_wine_dpi_tests target dpi filter)
+  set(session ${CMAKE_BINARY_DIR}/wine/session-dpi${dpi})
+  add_test(NAME wine_session_dpi${dpi}_start
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine/session.sh start ${session} ${GALEMETR_WINE_TEMPLATE} ${dpi})
+  # The template is made by the main session's start; a DPI session copies it.
+  set_tests_properties(wine_session_dpi${dpi}_start PROPERTIES FIXTURES_SETUP wine_dpi${dpi}
+    FIXTURES_REQUIRED wine RESOURCE_LOCK wine_dpi${dpi} TIMEOUT 120)
+  add_test(NAME wine_session_dpi${dpi}_stop COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine/session.sh stop ${session})
+  set_tests_properties(wine_session_dpi${dpi}_stop PROPERTIES FIXTURES_CLEANUP wine_dpi${dpi} TIMEOUT 60)
+  add_test(NAME ${target}.dpi${dpi}
+    COMMAND ${CMAKE_SOURCE_DIR}/cmake/wine/run.sh ${session} $<TARGET_FILE:${target}> --gtest_brief=1
+            --gtest_filter=${filter})
+  set_tests_properties(${target}.dpi${dpi} PROPERTIES FIXTURES_REQUIRED wine_dpi${dpi} RESOURCE_LOCK wine_dpi${dpi}
+    ENVIRONMENT GALEMETR_TEST_DPI=${dpi} TIMEOUT 300)
+endfunction()
+
 # Adds one test per source file of a GoogleTest runner: the runner restricted to the suites the file defines,
 # so that ctest shows progress file by file. The suites are read from the sources when CMake configures, and an
 # edited source configures again, so a suite added to a file runs with it. A suite defined in two files runs

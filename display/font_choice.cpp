@@ -12,37 +12,52 @@ namespace {
 constexpr std::uint8_t kModernFixedPitch = 0x31;
 
 constexpr FontRequest kRequests[] = {
-    {10, 8, kModernFixedPitch, L"System"},
+    {10, 8, kModernFixedPitch, L"System", false},
     // A raster face of 8 x 15 cells, under Wine and on Windows.
-    {10, 8, kModernFixedPitch, L"Fixedsys"},
+    {10, 8, kModernFixedPitch, L"Fixedsys", false},
     // Should it be missing: the raster Courier, which gives 8 x 13 cells for this request.
-    {10, 8, kModernFixedPitch, L"Courier"},
+    {10, 8, kModernFixedPitch, L"Courier", false},
 };
 
-bool Fits(const TextMeasure& sizeOf, std::wstring_view text) {
-  const TextSize size = sizeOf(text);
-  return size.width <= kLayoutCellWidth * static_cast<int>(text.size()) && size.height <= kLayoutCellHeight;
-}
+// The cell of the face the 96-DPI layout is written in.
+constexpr int kWrittenCellHeight = 15;
+
+// Above factor 1. Under Wine System, Fixedsys and Courier are bitmap faces only, and Courier New is the host's
+// fixed outline face (DejaVu Sans Mono); on Windows Courier New is an outline face of its own.
+constexpr std::wstring_view kOutlineFaces[] = {L"System", L"Fixedsys", L"Courier New", L"Courier"};
 
 }  // namespace
 
-std::span<const FontRequest> DisplayFontRequests() { return kRequests; }
+std::vector<FontRequest> DisplayFontRequests(int factor) {
+  if (factor <= 1) return {std::begin(kRequests), std::end(kRequests)};
+  std::vector<FontRequest> scaled;
+  for (std::wstring_view face : kOutlineFaces) {
+    scaled.push_back({kWrittenCellHeight * factor, kLayoutCellWidth * factor, kModernFixedPitch, face, true});
+  }
+  return scaled;
+}
 
-bool FitsLayoutCells(const TextMeasure& sizeOf) {
+bool FitsLayoutCells(const TextMeasure& sizeOf, int factor) {
+  if (factor < 1) factor = 1;
+  const auto Fits = [&sizeOf, factor](std::wstring_view text) {
+    const TextSize size = sizeOf(text);
+    return size.width <= kLayoutCellWidth * factor * static_cast<int>(text.size()) &&
+           size.height <= kLayoutCellHeight * factor;
+  };
   for (const PlacedText& text : kHeadings) {
-    if (!Fits(sizeOf, text.text)) return false;
+    if (!Fits(text.text)) return false;
   }
   for (const PlacedText& text : kRowScale) {
-    if (!Fits(sizeOf, text.text)) return false;
+    if (!Fits(text.text)) return false;
   }
   for (ResourceKind kind : kAllResourceKinds) {
-    if (!Fits(sizeOf, RowLabel(kind)) || !Fits(sizeOf, kSeriesLegends[static_cast<int>(kind)].label)) return false;
+    if (!Fits(RowLabel(kind)) || !Fits(kSeriesLegends[static_cast<int>(kind)].label)) return false;
   }
   for (MemoryUnit unit : {MemoryUnit::MB, MemoryUnit::GB}) {
-    if (!Fits(sizeOf, UnitMark(unit))) return false;
+    if (!Fits(UnitMark(unit))) return false;
   }
   for (const PlacedText& text : kHistoryFixedTexts) {
-    if (!Fits(sizeOf, text.text)) return false;
+    if (!Fits(text.text)) return false;
   }
   return true;
 }

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "display/client_sizing.h"
+#include "display/display_font.h"
 #include "display/history_layout.h"
 #include "display/history_state.h"
 #include "display/main_window_state.h"
@@ -82,24 +82,27 @@ void DrawAxesBox(HDC dc, HPEN grey) {
   SetPixel(dc, kBoxLeft, kBoxBottom, kReliefLightGrey);
 }
 
-// A text, unless the paint cannot show any of it: its box is at most the font's widest character per character
-// and the font's height from its point, with a character's width to spare on the left for a glyph's overhang.
-void TextIfShown(HDC dc, const TEXTMETRICW& font, int x, int y, std::wstring_view text) {
+// A text, unless the paint cannot show any of it: its box, where the texts are written, is at most the font's
+// widest character per character and the font's height from its point, with a character's width to spare on the
+// left for a glyph's overhang.
+void TextIfShown(const ScaledFace& face, const TEXTMETRICW& font, int x, int y, std::wstring_view text) {
+  const int left = face.Scaled(x);
+  const int top = face.Scaled(y);
   const int width = static_cast<int>(text.size()) * font.tmMaxCharWidth + font.tmOverhang;
-  const RECT box{x - font.tmMaxCharWidth, y, x + width, y + font.tmHeight};
-  if (RectVisible(dc, &box)) Text(dc, x, y, text);
+  const RECT box{left - font.tmMaxCharWidth, top, left + width, top + font.tmHeight};
+  if (RectVisible(face.TextTarget(), &box)) face.Text(x, y, text);
 }
 
 // The scale, the carets and the labels; the menu and string labels only where Windows 3.1 has those heaps.
 // A sample's strip meets few of them: the others are not written at all.
-void DrawTexts(HDC dc, bool isWin31) {
+void DrawTexts(const ScaledFace& face, bool isWin31) {
   TEXTMETRICW font{};
-  GetTextMetricsW(dc, &font);
-  for (const PlacedText& fixed : kHistoryFixedTexts) TextIfShown(dc, font, fixed.x, fixed.y, fixed.text);
+  GetTextMetricsW(face.TextTarget(), &font);
+  for (const PlacedText& fixed : kHistoryFixedTexts) TextIfShown(face, font, fixed.x, fixed.y, fixed.text);
   const int labelled = isWin31 ? kResourceKindCount : static_cast<int>(ResourceKind::Menu);
   for (int series = 0; series < labelled; ++series) {
     const SeriesLegend& legend = kSeriesLegends[series];
-    TextIfShown(dc, font, legend.labelX, legend.labelY, legend.label);
+    TextIfShown(face, font, legend.labelX, legend.labelY, legend.label);
   }
 }
 
@@ -180,24 +183,28 @@ void ReleaseLogoIcon(HWND window) {
 
 }  // namespace
 
-void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
+void DrawHistoryGraph(ScaledFace& face, ResourceHistory& history, const ResourceState& state) {
+  HDC dc = face.Art();
   SetBkColor(dc, BackgroundColour);
+  SetBkColor(face.TextTarget(), BackgroundColour);
   SeriesPens seriesPens;
   ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kReliefGrey));
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
-  ScopedSelect keepFont(dc, DisplayFont);
+  ScopedSelect keepFont(face.TextTarget(), DisplayFontAt(face.Factor()));
   // The frame's lines and corners lie in the two outermost rows and columns; a sample's strip never reaches them.
   constexpr RECT kInsideTheFrame{2, 2, kHistoryClientWidth - 2, kHistoryClientHeight - 2};
   RECT paintBox{};
-  const int clip = GetClipBox(dc, &paintBox);
+  const bool clipped = face.LayoutPaintBox(paintBox);
   RECT beyond{};
-  if (clip == ERROR || SubtractRect(&beyond, &paintBox, &kInsideTheFrame)) DrawOuterFrame(dc);
+  if (!clipped || SubtractRect(&beyond, &paintBox, &kInsideTheFrame)) DrawOuterFrame(dc);
   DrawAxesBox(dc, axesGrey.get());
   const bool isWin31 = state.IsWin31 != 0;
-  DrawTexts(dc, isWin31);
-  // A paint for a strip (a sample's) draws the steps of that strip only; the clip box says which columns.
-  const RECT columns = clip == ERROR ? RECT{0, 0, kHistoryClientWidth, kHistoryClientHeight} : paintBox;
+  // The texts lie clear of the plot. A step from a stray sample (below 0) can still cross one: drawn straight,
+  // the step lies over the text; above factor 1 the texts come after the stretched art.
+  if (face.Factor() == 1) DrawTexts(face, isWin31);
+  // A paint for a strip (a sample's) draws the steps of that strip only; the paint's box says which columns.
+  const RECT columns = clipped ? paintBox : RECT{0, 0, kHistoryClientWidth, kHistoryClientHeight};
   const SlotRange slots = SlotsReaching(columns);
   DrawSeries(dc, seriesPens.of(ResourceKind::Memory), ResourceKind::Memory, history, slots);
   DrawSeries(dc, seriesPens.of(ResourceKind::Gdi), ResourceKind::Gdi, history, slots);
@@ -207,6 +214,13 @@ void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& sta
     DrawSeries(dc, seriesPens.of(ResourceKind::String), ResourceKind::String, history, slots);
   }
   DrawCursor(dc, history.WriteIndex);
+  face.Present();
+  if (face.Factor() != 1) DrawTexts(face, isWin31);
+}
+
+void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state) {
+  ScaledFace face(dc);
+  DrawHistoryGraph(face, history, state);
 }
 
 THistoryWindow::THistoryWindow(TWindow* parent, const wchar_t* title) : TWindow(parent, title) {
@@ -237,26 +251,32 @@ void THistoryWindow::GetWindowClass(WNDCLASSW& windowClass) {
   windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
 }
 
-void THistoryWindow::Paint(HDC dc, PAINTSTRUCT&) {
+void THistoryWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   ScopedPaintTarget target(HWindow, dc);
   if (IsIconic(HWindow)) {
     DrawLogo(target.get());
     return;
   }
   if (HistoryOkCreated == 0) CreateOkButton();
-  DrawHistoryGraph(target.get(), TheResourceHistory, TheResourceState);
+  const int factor = PixelScaleOf(HWindow);
+  // A paint asked for without an area (a caller of its own) paints the whole graph.
+  RECT area = paintInfo.rcPaint;
+  if (IsRectEmpty(&area)) area = {0, 0, kHistoryClientWidth * factor, kHistoryClientHeight * factor};
+  ScaledFace face(target.get(), factor, faceBuffer_, kHistoryClientWidth, kHistoryClientHeight, area,
+                  static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+  DrawHistoryGraph(face, TheResourceHistory, TheResourceState);
 }
 
 void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
   // The object outlives its window when the owner's closing destroyed it; a null window would mean every window.
   if (!HWindow) return;
-  const RECT strip{area.left, area.top, area.right, area.bottom};
+  const RECT strip = ClientRectAt(area, PixelScaleOf(HWindow));
   InvalidateRect(HWindow, &strip, TRUE);
 }
 
 void THistoryWindow::SetupWindow() {
+  TakeScreenDpi(*this, kHistoryClientWidth, kHistoryClientHeight);
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kHistoryClientWidth, kHistoryClientHeight);
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
@@ -269,8 +289,16 @@ bool THistoryWindow::Respond(TMessage& message) {
 // The framework's close path destroys the window and deletes this object.
 void THistoryWindow::CmHistoryOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
+void THistoryWindow::WMDpiChanged(TMessage& message) {
+  FollowDpiChange(*this, message, kHistoryClientWidth, kHistoryClientHeight);
+}
+
+// The OK button asks for its font as it is made: above factor 1, one of its size at it.
+void THistoryWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
+
 void THistoryWindow::WMDestroy(TMessage& message) {
   ReleaseLogoIcon(HWindow);
+  ForgetHeldDpi(HWindow);
   TWindow::WMDestroy(message);
 }
 
@@ -278,7 +306,8 @@ void THistoryWindow::WMDestroy(TMessage& message) {
 // focus; it is not tried again at every paint, nor by a paint while the failure is being reported.
 void THistoryWindow::CreateOkButton() {
   HistoryOkCreated = 1;
-  auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146, 195, 56, 24, true);
+  const int factor = PixelScaleOf(HWindow);
+  auto* button = new TButton(this, CM_HISTORY_OK, L"OK", 146 * factor, 195 * factor, 56 * factor, 24 * factor, true);
   HistoryOkButton = Application ? static_cast<TButton*>(Application->MakeWindow(button)) : nullptr;
   if (HistoryOkButton) SetFocus(HistoryOkButton->HWindow);
   EnableKBHandler();

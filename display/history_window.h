@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include "display/window_scale_win.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
 #include "sampling/rect16.h"
@@ -39,17 +40,26 @@ class THistoryWindow : public TWindow, public HistoryRepaintSink {
  private:
   void CmHistoryOk(TMessage& message);
   void WMDestroy(TMessage& message);
+  void WMDpiChanged(TMessage& message);
+  void WMGetFont(TMessage& message);
   void CreateOkButton();
 
   static constexpr TResponse<THistoryWindow> Responses[] = {
       {OnCommand(CM_HISTORY_OK), &THistoryWindow::CmHistoryOk},
       {OnMessage(WM_DESTROY), &THistoryWindow::WMDestroy},
+      {OnMessage(WM_DPICHANGED), &THistoryWindow::WMDpiChanged},
+      {OnMessage(WM_GETFONT), &THistoryWindow::WMGetFont},
   };
+
+  // The graph at the layout's size, for paints above factor 1.
+  FaceBuffer faceBuffer_;
 };
 
 // The graph as a normal paint draws it: the outer frame, the axes box, the texts and labels, the legend lines
 // and the series (Menu and String only on Windows 3.1 with the heaps found), each drawn series separated slot by
 // slot before it is plotted, and the cursor line. Draws in DisplayFont on BackgroundColour.
 void DrawHistoryGraph(HDC dc, ResourceHistory& history, const ResourceState& state);
+// The same onto a face: the art at the layout's size, the texts at the face's factor.
+void DrawHistoryGraph(ScaledFace& face, ResourceHistory& history, const ResourceState& state);
 
 }  // namespace galemetr

@@ -3,6 +3,7 @@
 #include "display/led_counter.h"
 
 #include "display/paint_primitives.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/gdi_scoped.h"
 #include "resources/resource_ids.h"
@@ -83,7 +84,23 @@ void TLedCounter::StopTimer() {
 void TLedCounter::Paint(HDC dc, PAINTSTRUCT&) {
   if (!Bordered) return;
   ScopedPaintTarget target(HWindow, dc);
-  DrawBorder(target.get());
+  const int factor = PixelScaleOf(HWindow);
+  if (factor == 1) {
+    DrawBorder(target.get());
+    return;
+  }
+  // Drawn at the layout's size and stretched; the cells' area is left to the cells.
+  const LedSize size = LedCounterSize(DigitCount, true);
+  FaceBuffer buffer;
+  auto background = reinterpret_cast<HBRUSH>(GetClassLongPtrW(HWindow, GCLP_HBRBACKGROUND));
+  if (!background) background = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  const RECT whole{0, 0, size.Width * factor, size.Height * factor};
+  ScaledFace face(target.get(), factor, buffer, size.Width, size.Height, whole, background);
+  DrawBorder(face.Art());
+  const int saved = SaveDC(target.get());
+  ExcludeClipRect(target.get(), factor, factor, (kLedCellWidth * DigitCount + 1) * factor, (kLedCellHeight + 1) * factor);
+  face.Present();
+  RestoreDC(target.get(), saved);
 }
 
 void TLedCounter::PaintChangedCells(const TLedDigit& asking) {
@@ -92,6 +109,7 @@ void TLedCounter::PaintChangedCells(const TLedDigit& asking) {
   }
   ScopedPaintTarget target(HWindow, nullptr);
   ScopedMemoryDC pictures(target.get());
+  const int factor = PixelScaleOf(HWindow);
   for (int cell = 0; cell < DigitCount; ++cell) {
     if ((changedCells_ & (1u << cell)) == 0) continue;
     const TLedDigit& digit = *Cells[cell];
@@ -99,7 +117,8 @@ void TLedCounter::PaintChangedCells(const TLedDigit& asking) {
     {
       ScopedSelect picture(pictures.get(), digit.Bitmap);
       // The cell's 23 rows only: below them lies the counter's border.
-      BitBlt(target.get(), origin.X, origin.Y, kLedCellWidth, kLedCellHeight, pictures.get(), 0, 0, SRCCOPY);
+      BlitScaled(target.get(), origin.X, origin.Y, kLedCellWidth, kLedCellHeight, pictures.get(), 0, 0, SRCCOPY,
+                 factor);
     }
     // Drawn: the cell's own paint (and its erase, which the picture would cover) is not needed any more.
     if (digit.HWindow) ValidateRect(digit.HWindow, nullptr);

@@ -3,6 +3,7 @@
 
 #include "display/led_counter.h"
 #include "display/led_digits.h"
+#include "display/window_scale_win.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
@@ -28,7 +29,7 @@ void TLedDigit::Paint(HDC dc, PAINTSTRUCT&) {
   ScopedMemoryDC picture(target.get());
   ScopedSelect selection(picture.get(), Bitmap);
   // 24 rows, one more than the picture and the cell have: the cell's window clips the copy.
-  BitBlt(target.get(), 0, 0, kLedCellWidth, 24, picture.get(), 0, 0, SRCCOPY);
+  BlitScaled(target.get(), 0, 0, kLedCellWidth, 24, picture.get(), 0, 0, SRCCOPY, PixelScaleOf(HWindow));
 }
 
 bool TLedDigit::Respond(TMessage& message) {

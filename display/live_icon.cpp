@@ -7,6 +7,8 @@
 
 #include "display/live_icon_face.h"
 #include "display/small_icon_faces.h"
+#include "display/pixel_scale.h"
+#include "display/window_scale_win.h"
 #include "framework/gdi_scoped.h"
 
 namespace galemetr {
@@ -17,6 +19,7 @@ namespace {
 struct KeptIcon {
   HICON icon = nullptr;
   int size = 0;
+  int factor = 0;
   LiveIconFace face;
 };
 
@@ -35,14 +38,16 @@ void Destroy(KeptIcon& kept) {
   kept = KeptIcon{};
 }
 
-// Whether the icon shows the same face as `face` at that size, or that face in the other pose.
-bool Shows(const KeptIcon& kept, int size, const LiveIconFace& face) {
-  return kept.icon && kept.size == size && kept.face == face;
+// Whether the icon shows the same face as `face` at that size and factor, or that face in the other pose. The
+// factor counts apart from the size: after a change of DPI an icon of the same size drawn at the old factor is not
+// the one to hand.
+bool Shows(const KeptIcon& kept, int size, int factor, const LiveIconFace& face) {
+  return kept.icon && kept.size == size && kept.factor == factor && kept.face == face;
 }
-bool ShowsTheOtherPose(const KeptIcon& kept, int size, const LiveIconFace& face) {
+bool ShowsTheOtherPose(const KeptIcon& kept, int size, int factor, const LiveIconFace& face) {
   LiveIconFace otherPose = face;
   otherPose.FirstPose = !face.FirstPose;
-  return Shows(kept, size, otherPose);
+  return Shows(kept, size, factor, otherPose);
 }
 
 // A top-down 24-bit picture; its pixels are not needed here, only the bitmap. Not 32-bit: GDI leaves a 32-bit
@@ -72,8 +77,9 @@ HBITMAP CreateOpaqueMask(int size) {
 
 }  // namespace
 
-HICON MakeLiveIcon(const ResourceState& state, int size) {
+HICON MakeLiveIcon(const ResourceState& state, int size, int factor) {
   size = std::clamp(size, 1, kLargestIcon);
+  factor = std::clamp(factor, 1, size);
   // Memory contexts compatible with the screen, made without the screen's own context: taking and releasing that
   // costs the platform a round of its window manager for every icon.
   ScopedMemoryDC target(nullptr);
@@ -83,7 +89,22 @@ HICON MakeLiveIcon(const ResourceState& state, int size) {
   ScopedGdiObject<HBITMAP> mask(CreateOpaqueMask(size));
   {
     ScopedSelect drawInto(target.get(), colour.get());
-    DrawLiveIconFace(target.get(), pictures.get(), state, size);
+    if (factor == 1) {
+      DrawLiveIconFace(target.get(), pictures.get(), state, size);
+    } else {
+      // The face at its own size, each of its pixels then a whole square of the icon's.
+      const int faceSize = size / factor;
+      ScopedMemoryDC face(target.get());
+      ScopedGdiObject<HBITMAP> facePicture(CreateIconPicture(face.get(), faceSize));
+      ScopedSelect drawFace(face.get(), facePicture.get());
+      DrawLiveIconFace(face.get(), pictures.get(), state, faceSize);
+      const int offset = (size - faceSize * factor) / 2;
+      const RECT whole{0, 0, size, size};
+      FillRect(target.get(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+      SetStretchBltMode(target.get(), COLORONCOLOR);
+      StretchBlt(target.get(), offset, offset, faceSize * factor, faceSize * factor, face.get(), 0, 0, faceSize,
+                 faceSize, SRCCOPY);
+    }
     GdiFlush();
   }
   ICONINFO info{};
@@ -94,8 +115,23 @@ HICON MakeLiveIcon(const ResourceState& state, int size) {
   return CreateIconIndirect(&info);
 }
 
-int LiveIconSizeOf(LiveIconKind kind) {
-  return GetSystemMetrics(kind == LiveIconKind::Big ? SM_CXICON : SM_CXSMICON);
+int LiveIconSizeOf(LiveIconKind kind, HWND window) {
+  const int metric = kind == LiveIconKind::Big ? SM_CXICON : SM_CXSMICON;
+  return window ? SystemMetricForDpi(metric, HeldDpiOf(window)) : GetSystemMetrics(metric);
+}
+
+int LiveIconFactorOf(LiveIconKind kind, int size) {
+  return IconFaceFactor(size, kind == LiveIconKind::Big ? 32 : 16);
+}
+
+HICON MakeLiveIconFor(LiveIconKind kind, HWND window, const ResourceState& state) {
+  const int size = LiveIconSizeOf(kind, window);
+  return MakeLiveIcon(state, size, LiveIconFactorOf(kind, size));
+}
+
+LiveIconFace LiveIconFaceFor(LiveIconKind kind, HWND window, const ResourceState& state) {
+  const int size = LiveIconSizeOf(kind, window);
+  return LiveIconFaceOf(state, size / LiveIconFactorOf(kind, size));
 }
 
 void RefreshLiveIcon(HWND window) {
@@ -107,19 +143,21 @@ void RefreshLiveIcon(HWND window, LiveIconKind kind) {
   if (!window) return;
   const bool big = kind == LiveIconKind::Big;
   KeptIcons& kept = big ? BigIcons : SmallIcons;
-  const int size = LiveIconSizeOf(kind);
-  const LiveIconFace face = LiveIconFaceOf(TheResourceState, size);
-  KeptIcon handed = Shows(kept.otherPose, size, face) ? std::exchange(kept.otherPose, KeptIcon{})
-                                                      : KeptIcon{MakeLiveIcon(TheResourceState, size), size, face};
+  const int size = LiveIconSizeOf(kind, window);
+  const int factor = LiveIconFactorOf(kind, size);
+  const LiveIconFace face = LiveIconFaceOf(TheResourceState, size / factor);
+  KeptIcon handed = Shows(kept.otherPose, size, factor, face)
+                        ? std::exchange(kept.otherPose, KeptIcon{})
+                        : KeptIcon{MakeLiveIcon(TheResourceState, size, factor), size, factor, face};
   SendMessageW(window, WM_SETICON, big ? ICON_BIG : ICON_SMALL, reinterpret_cast<LPARAM>(handed.icon));
   KeptIcon replaced = std::exchange(kept.shown, handed);
-  if (ShowsTheOtherPose(replaced, size, face)) {
+  if (ShowsTheOtherPose(replaced, size, factor, face)) {
     Destroy(kept.otherPose);
     kept.otherPose = replaced;
   } else {
     Destroy(replaced);
   }
-  if (!ShowsTheOtherPose(kept.otherPose, size, face)) Destroy(kept.otherPose);
+  if (!ShowsTheOtherPose(kept.otherPose, size, factor, face)) Destroy(kept.otherPose);
 }
 
 void ReleaseLiveIcon(HWND window) {

@@ -4,19 +4,28 @@
 
 #include <windows.h>
 
+#include "display/live_icon_face.h"
 #include "sampling/resource_state.h"
 
 namespace galemetr {
 
 inline constexpr int kLiveIconSize = 36;
 
-// A new icon `size` pixels square showing the icon steps for the given state, drawn for that size (the 36-pixel
-// picture, or the 32- or 16-pixel face); the caller destroys it.
-HICON MakeLiveIcon(const ResourceState& state, int size = kLiveIconSize);
+// A new icon `size` pixels square showing the icon steps for the given state, drawn for that size over the
+// factor (the 36-pixel picture, or the 32- or 16-pixel face) and stretched by that whole factor; the caller
+// destroys it.
+HICON MakeLiveIcon(const ResourceState& state, int size = kLiveIconSize, int factor = 1);
 
-// The window's two icons: the big one at the system's icon size, the small one at its small-icon size.
+// The window's two icons: the big one at the system's icon size, the small one at its small-icon size, each at
+// the DPI the window is drawn for (the system's without a window).
 enum class LiveIconKind { Big, Small };
-int LiveIconSizeOf(LiveIconKind kind);
+int LiveIconSizeOf(LiveIconKind kind, HWND window = nullptr);
+// The whole factor an icon of the kind and size shows its face at: the big icon's face is drawn for 32 pixels,
+// the small one's for 16.
+int LiveIconFactorOf(LiveIconKind kind, int size);
+// The icon of the kind for the window, at its size and factor there, and the face it shows.
+HICON MakeLiveIconFor(LiveIconKind kind, HWND window, const ResourceState& state);
+LiveIconFace LiveIconFaceFor(LiveIconKind kind, HWND window, const ResourceState& state);
 
 // Gives the window icons showing TheResourceState, a big one at the system's icon size and a small one at its
 // small-icon size, and destroys the ones they replace, except the icon of the other pose of the face now shown:

@@ -25,7 +25,7 @@ HICON CurrentIconOf(HWND window, LiveIconKind kind) {
 }
 
 void HandOverWhenChanged(HWND window, LiveIconKind kind, std::optional<HandedIcon>& last) {
-  const LiveIconFace face = LiveIconFaceOf(TheResourceState, LiveIconSizeOf(kind));
+  const LiveIconFace face = LiveIconFaceFor(kind, window, TheResourceState);
   // Another window, or an icon given some other way since, is not the picture remembered here.
   if (last && last->window == window && last->face == face && last->icon == CurrentIconOf(window, kind)) return;
   RefreshLiveIcon(window, kind);

@@ -10,6 +10,7 @@
 #include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
 #include "display/row_tooltips_win.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/error_box.h"
 #include "framework/text_encoding.h"
@@ -32,7 +33,7 @@ void WindowMonitorView::RepaintRect(const Rect16& area) {
     if (IsWindowVisible(window)) RefreshLiveIconWhenChanged(window);
     return;
   }
-  const RECT rect{area.left, area.top, area.right, area.bottom};
+  const RECT rect = ClientRectAt(area, PixelScaleOf(window));
   InvalidateRect(window, &rect, TRUE);
 }
 

@@ -5,7 +5,6 @@
 #include <cwchar>
 #include <string_view>
 
-#include "display/client_sizing.h"
 #include "display/display_font.h"
 #include "display/led_counter.h"
 #include "display/live_icon.h"
@@ -16,6 +15,7 @@
 #include "display/paint_primitives.h"
 #include "display/readouts_win.h"
 #include "display/row_tooltips_win.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/error_box.h"
@@ -140,24 +140,25 @@ void DrawRows(HDC dc, HDC pictures, const BarInks& inks, ResourceState& state, c
 }
 
 // The headings, then each row's label and its 0, 50, 100 scale under the bar's 0 %, 50 % and 100 % points.
-void DrawTexts(HDC dc, bool isWin31) {
-  for (const PlacedText& heading : kHeadings) Text(dc, heading.x, heading.y, heading.text);
+void DrawTexts(const ScaledFace& face, bool isWin31) {
+  for (const PlacedText& heading : kHeadings) face.Text(heading.x, heading.y, heading.text);
   for (int row = 0; row < RowCount(isWin31); ++row) {
     const auto kind = static_cast<ResourceKind>(row);
     const int top = RowTop(kind);
-    Text(dc, kRowLabelX, top + kRowLabelDown, RowLabel(kind));
-    for (const PlacedText& scale : kRowScale) Text(dc, scale.x, top + scale.y, scale.text);
+    face.Text(kRowLabelX, top + kRowLabelDown, RowLabel(kind));
+    for (const PlacedText& scale : kRowScale) face.Text(scale.x, top + scale.y, scale.text);
   }
 }
 
 // On the machine the program runs on, the memory read-out's unit when it is not KB, flush right under it.
-void DrawUnitMark(HDC dc, const ResourceState& state) {
+void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
   if (state.IsModernHost == 0) return;
   const std::wstring_view mark = UnitMark(MemoryReadoutFor(state.FreeMemoryKB, true).unit);
   if (mark.empty()) return;
   SIZE size{};
-  GetTextExtentPoint32W(dc, mark.data(), static_cast<int>(mark.size()), &size);
-  Text(dc, kUnitMarkRight - size.cx, RowTop(ResourceKind::Memory) + kUnitMarkDown, mark);
+  GetTextExtentPoint32W(face.TextTarget(), mark.data(), static_cast<int>(mark.size()), &size);
+  Text(face.TextTarget(), face.Scaled(kUnitMarkRight) - size.cx,
+       face.Scaled(RowTop(ResourceKind::Memory) + kUnitMarkDown), mark);
 }
 
 // The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
@@ -170,14 +171,23 @@ void LoadSettingsAtStart(MonitorSettings& settings) {
 
 }  // namespace
 
-void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
+void DrawMainWindowFace(ScaledFace& face, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
   BarInks inks;
-  ScopedSelect font(dc, DisplayFont);
+  HDC art = face.Art();
+  HDC dc = face.TextTarget();
+  ScopedSelect font(dc, DisplayFontAt(face.Factor()));
+  SetBkColor(art, BackgroundColour);
   SetBkColor(dc, BackgroundColour);
-  DrawOuterFrame(dc, OuterFrameBottom(state.IsWin31 != 0));
-  DrawRows(dc, pictures, inks, state, settings);
-  DrawTexts(dc, state.IsWin31 != 0);
-  DrawUnitMark(dc, state);
+  DrawOuterFrame(art, OuterFrameBottom(state.IsWin31 != 0));
+  DrawRows(art, pictures, inks, state, settings);
+  face.Present();
+  DrawTexts(face, state.IsWin31 != 0);
+  DrawUnitMark(face, state);
+}
+
+void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings) {
+  ScaledFace face(dc);
+  DrawMainWindowFace(face, pictures, state, settings);
 }
 
 void DrawIconPoseAndBell(HDC dc, HDC pictures, const ResourceState& state) {
@@ -227,6 +237,7 @@ TMonitorWindow::TMonitorWindow(TWindow* parent, const wchar_t* title, SystemProb
 TMonitorWindow::~TMonitorWindow() {
   if (HWindow) ReleaseLiveIcon(HWindow);
   DeleteObject(DisplayFont);
+  ReleaseScaledDisplayFonts();
   DeleteObject(LogoBitmap1);
   DeleteObject(LogoBitmap2);
   DeleteObject(BellBitmap);
@@ -256,7 +267,7 @@ void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
   if (Application) Application->SetKBHandler(this);
 }
 
-void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
+void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   ScopedMemoryDC pictures(dc);
   // Floating is mostly the platform's topmost state; a described 3.0 machine raises the window at every paint.
   if (RaisesItselfWhileFloating(TheResourceState, TheMonitorSettings)) {
@@ -267,13 +278,20 @@ void TMonitorWindow::Paint(HDC dc, PAINTSTRUCT&) {
     return;
   }
   if (FirstPaintDone == 0) TakeFirstFocus();
-  DrawMainWindowFace(dc, pictures.get(), TheResourceState, TheMonitorSettings);
+  const int height = MainClientHeight(TheResourceState.IsWin31 != 0);
+  const int factor = PixelScaleOf(HWindow);
+  // A paint asked for without an area (a caller of its own) paints the whole face.
+  RECT area = paintInfo.rcPaint;
+  if (IsRectEmpty(&area)) area = {0, 0, kClientWidth * factor, height * factor};
+  ScaledFace face(dc, factor, faceBuffer_, kClientWidth, height, area, BackgroundBrush);
+  DrawMainWindowFace(face, pictures.get(), TheResourceState, TheMonitorSettings);
   RefreshReadouts();
 }
 
 void TMonitorWindow::SetupWindow() {
+  // The children are made at their places for the window's DPI, and the window is sized and placed for it.
+  TakeScreenDpi(*this, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
@@ -297,10 +315,25 @@ void TMonitorWindow::WMSize(TMessage& message) {
   if (message.WParam == SIZE_MINIMIZED && TheNotificationIcon.Shown()) ShowWindow(HWindow, SW_HIDE);
 }
 
+// Moved to a screen of another DPI (or its scaling changed): the new factor, our own size from the suggested
+// corner, the tips' areas and the icons at the new size.
+void TMonitorWindow::WMDpiChanged(TMessage& message) {
+  FollowDpiChange(*this, message, kClientWidth, MainClientHeight(TheResourceState.IsWin31 != 0));
+  DetachRowTooltips();
+  AttachRowTooltips(HWindow);
+  RefreshLiveIcon(HWindow);
+  // The notification area's icon at its size for the new DPI.
+  if (TheNotificationIcon.Shown()) TheNotificationIcon.Add(HWindow, TheResourceState);
+}
+
+// The buttons ask for their font as they are made: above factor 1, one of their size at it.
+void TMonitorWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
+
 void TMonitorWindow::WMDestroy(TMessage& message) {
   TheNotificationIcon.Remove();
   ReleaseLiveIcon(HWindow);
   DetachRowTooltips();
+  ForgetHeldDpi(HWindow);
   TWindow::WMDestroy(message);
 }
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "display/notification_icon_win.h"
+#include "display/window_scale_win.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
@@ -59,6 +60,8 @@ class TMonitorWindow : public TWindow {
   void KeepWindowReachable();
 
   void WMSize(TMessage& message);
+  void WMDpiChanged(TMessage& message);
+  void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
   // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
@@ -78,6 +81,8 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_PROCESSES), &TMonitorWindow::CmProcesses},
       {OnMessage(WM_LBUTTONDBLCLK), &TMonitorWindow::WMLButtonDblClk},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
+      {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
+      {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
@@ -90,10 +95,16 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_RBUTTONDOWN), &TMonitorWindow::WMMouse},
       {OnMessage(WM_RBUTTONUP), &TMonitorWindow::WMMouse},
   };
+
+  // The face at the layout's size, for paints above factor 1.
+  FaceBuffer faceBuffer_;
 };
 
 // The window's face: outer frame, the rows' bar frames, bars and bells, then the texts. Percentages above 100
-// are stored back into the state as 100. `pictures` is a memory device context to copy the bell from.
+// are stored back into the state as 100. `pictures` is a memory device context to copy the bell from. The pixel
+// art goes into the face's art at the layout's size, the texts onto its target at its factor.
+void DrawMainWindowFace(ScaledFace& face, HDC pictures, ResourceState& state, const MonitorSettings& settings);
+// The same at the layout's size, straight into the device context.
 void DrawMainWindowFace(HDC dc, HDC pictures, ResourceState& state, const MonitorSettings& settings);
 
 // The icon's first two steps: the 36 x 36 logo in its pose, and the white bell over it while an alarm stands.

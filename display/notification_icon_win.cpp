@@ -64,8 +64,8 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
   face_.reset();
   pointerTick_.reset();
   tip_ = TipFor(state);
-  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
-  HICON icon = MakeLiveIcon(state, kNotificationIconSize);
+  const LiveIconFace face = LiveIconFaceFor(LiveIconKind::Small, window_, state);
+  HICON icon = MakeLiveIconFor(LiveIconKind::Small, window_, state);
   NOTIFYICONDATAW data = Data(NIF_MESSAGE | NIF_ICON | NIF_TIP);
   data.uCallbackMessage = kNotificationIconMessage;
   data.hIcon = icon;
@@ -97,7 +97,7 @@ bool NotificationIcon::PointerRests() const {
 
 bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
   NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
-  HICON icon = newFace ? MakeLiveIcon(state, kNotificationIconSize) : nullptr;
+  HICON icon = newFace ? MakeLiveIconFor(LiveIconKind::Small, window_, state) : nullptr;
   data.hIcon = icon;
   CopyInto(data.szTip, tip.CString());
   if (!CallShell(NIM_MODIFY, data)) {
@@ -117,7 +117,7 @@ bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTi
 
 void NotificationIcon::Refresh(const ResourceState& state) {
   if (!window_) return;
-  const LiveIconFace face = LiveIconFaceOf(state, kNotificationIconSize);
+  const LiveIconFace face = LiveIconFaceFor(LiveIconKind::Small, window_, state);
   const bool newFace = face_ != face;
   if (!newFace && !PointerRests()) return;
   const TrayTip tip = TipFor(state);

@@ -1,5 +1,6 @@
-// The main window's notification-area icon on the machine the program runs on: the 16-pixel live face, the
-// tooltip of the figures, a balloon when an alarm starts to stand; each handed to the shell only when it changes.
+// The main window's notification-area icon on the machine the program runs on: the 16-pixel live face (at the
+// small icon's size for the window's DPI, by whole pixels), the tooltip of the figures, a balloon when an alarm
+// starts to stand; each handed to the shell only when it changes.
 #pragma once
 
 #include <windows.h>
@@ -79,7 +80,5 @@ class NotificationIcon {
 // The program's one icon, kept by the main window.
 extern NotificationIcon TheNotificationIcon;
 
-// The face of the icon: the 16-pixel live face, which has no pose once the figure shows.
-inline constexpr int kNotificationIconSize = 16;
 
 }  // namespace galemetr

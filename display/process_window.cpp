@@ -7,7 +7,7 @@
 
 #include <windowsx.h>
 
-#include "display/client_sizing.h"
+#include "display/display_font.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
 #include "framework/application.h"
@@ -73,52 +73,60 @@ void DrawTableBox(HDC dc) {
   Line(dc, right, top, right, kTableBottom + 1);
 }
 
-void DrawColumn(HDC dc, const ColumnPlace& place, int y, const char* utf8, int characters) {
+void DrawColumn(const ScaledFace& face, const ColumnPlace& place, int y, const char* utf8, int characters) {
   wchar_t text[kImageNameSize];
   int length = MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, kImageNameSize);
   if (length <= 1) return;
   length = std::min(length - 1, characters);
-  SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
-  TextOutW(dc, place.x, y, text, length);
+  SetTextAlign(face.TextTarget(), place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
+  face.Text(place.x, y, std::wstring_view(text, static_cast<std::size_t>(length)));
 }
 
 // A row that reaches its quota within the alarm's minutes is written in the memory row's red.
-void DrawRow(HDC dc, const ProcessRowText& row, int y) {
-  SetTextColor(dc, row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : RGB(0, 0, 0));
+void DrawRow(const ScaledFace& face, const ProcessRowText& row, int y) {
+  SetTextColor(face.TextTarget(), row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : RGB(0, 0, 0));
   for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
-    DrawColumn(dc, kColumns[column], y, row.columns[column].data(), column == 0 ? kImageCharacters : 64);
+    DrawColumn(face, kColumns[column], y, row.columns[column].data(), column == 0 ? kImageCharacters : 64);
   }
 }
 
 }  // namespace
 
-void DrawProcessTable(HDC dc, const ProcessListText& list) {
+void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
+  HDC dc = face.TextTarget();
+  SetBkColor(face.Art(), BackgroundColour);
   SetBkColor(dc, BackgroundColour);
-  ScopedSelect keepFont(dc, DisplayFont);
+  ScopedSelect keepFont(dc, DisplayFontAt(face.Factor()));
   const UINT keepAlign = GetTextAlign(dc);
   const COLORREF keepColour = GetTextColor(dc);
-  DrawOuterFrame(dc);
-  DrawTableBox(dc);
+  DrawOuterFrame(face.Art());
+  DrawTableBox(face.Art());
+  face.Present();
   SetTextColor(dc, RGB(0, 0, 0));
   for (const ColumnPlace& place : kColumns) {
     SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
-    Text(dc, place.x, kHeaderTop, place.title);
+    face.Text(place.x, kHeaderTop, place.title);
   }
-  DrawRow(dc, list.session, kSessionTop);
+  DrawRow(face, list.session, kSessionTop);
   for (std::size_t index = 0; index < list.shown; ++index) {
-    DrawRow(dc, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
+    DrawRow(face, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
   }
   SetTextColor(dc, RGB(0, 0, 0));
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   if (list.more > 0) {
     wchar_t more[48];
     const int length = std::swprintf(more, 48, L"and %u more", static_cast<unsigned>(list.more));
-    if (length > 0) TextOutW(dc, kColumns[0].x, kMoreTop, more, length);
+    if (length > 0) face.Text(kColumns[0].x, kMoreTop, std::wstring_view(more, static_cast<std::size_t>(length)));
   } else if (list.shown == 0) {
-    Text(dc, kColumns[0].x, kFirstRowTop, L"No process is counted.");
+    face.Text(kColumns[0].x, kFirstRowTop, L"No process is counted.");
   }
   SetTextAlign(dc, keepAlign);
   SetTextColor(dc, keepColour);
+}
+
+void DrawProcessTable(HDC dc, const ProcessListText& list) {
+  ScaledFace face(dc);
+  DrawProcessTable(face, list);
 }
 
 TProcessWindow::TProcessWindow(TWindow* parent, SystemProbe& probe)
@@ -139,9 +147,14 @@ TProcessWindow::~TProcessWindow() {
   if (ProcessWindow == this) ProcessWindow = nullptr;
 }
 
-void TProcessWindow::Paint(HDC dc, PAINTSTRUCT&) {
+void TProcessWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   ScopedPaintTarget target(HWindow, dc);
-  DrawProcessTable(target.get(), list_);
+  const int factor = PixelScaleOf(HWindow);
+  // A paint asked for without an area (a caller of its own) paints the whole table.
+  RECT area = paintInfo.rcPaint;
+  if (IsRectEmpty(&area)) area = {0, 0, kClientWidth * factor, kClientHeight * factor};
+  ScaledFace face(target.get(), factor, faceBuffer_, kClientWidth, kClientHeight, area, BackgroundBrush);
+  DrawProcessTable(face, list_);
 }
 
 void TProcessWindow::Refresh() {
@@ -152,17 +165,19 @@ void TProcessWindow::Refresh() {
   list_ = fresh;
   if (!HWindow) return;
   UpdateScrollBar();
-  const RECT table{7, kSessionTop - 3, kClientWidth - 7, kTableBottom};
+  const RECT table = ClientRectAt(Rect16{7, kSessionTop - 3, kClientWidth - 7, kTableBottom}, PixelScaleOf(HWindow));
   InvalidateRect(HWindow, &table, TRUE);
 }
 
 void TProcessWindow::SetupWindow() {
+  // Sized and placed for the DPI of its screen (the scroll bar beside the client at that DPI's width).
+  TakeScreenDpi(*this, kClientWidth, kClientHeight);
   TWindow::SetupWindow();
-  SizeWindowForClient(HWindow, kClientWidth + GetSystemMetrics(SM_CXVSCROLL), kClientHeight);
   Refresh();
   UpdateScrollBar();
-  auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2, kButtonTop,
-                             kButtonWidth, kButtonHeight, true);
+  const int factor = PixelScaleOf(HWindow);
+  auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2 * factor,
+                             kButtonTop * factor, kButtonWidth * factor, kButtonHeight * factor, true);
   if (Application && Application->MakeWindow(button)) SetFocus(button->HWindow);
   EnableKBHandler();
   if (Application) Application->SetKBHandler(this);
@@ -174,6 +189,16 @@ bool TProcessWindow::Respond(TMessage& message) {
 
 // The framework's close path destroys the window and deletes this object.
 void TProcessWindow::CmProcessesOk(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
+
+void TProcessWindow::WMDpiChanged(TMessage& message) { FollowDpiChange(*this, message, kClientWidth, kClientHeight); }
+
+// The OK button asks for its font as it is made: above factor 1, one of its size at it.
+void TProcessWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
+
+void TProcessWindow::WMDestroy(TMessage& message) {
+  ForgetHeldDpi(HWindow);
+  TWindow::WMDestroy(message);
+}
 
 // A line is a row, a page the rows shown.
 void TProcessWindow::WMVScroll(TMessage& message) {

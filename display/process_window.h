@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "display/process_list.h"
+#include "display/window_scale_win.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
 #include "sampling/system_probe.h"
@@ -34,6 +35,9 @@ class TProcessWindow : public TWindow {
 
  private:
   void CmProcessesOk(TMessage& message);
+  void WMDpiChanged(TMessage& message);
+  void WMGetFont(TMessage& message);
+  void WMDestroy(TMessage& message);
   void WMVScroll(TMessage& message);
   void WMMouseWheel(TMessage& message);
   void ScrollTo(std::ptrdiff_t first);
@@ -49,7 +53,13 @@ class TProcessWindow : public TWindow {
       {OnCommand(CM_PROCESSES_OK), &TProcessWindow::CmProcessesOk},
       {OnMessage(WM_VSCROLL), &TProcessWindow::WMVScroll},
       {OnMessage(WM_MOUSEWHEEL), &TProcessWindow::WMMouseWheel},
+      {OnMessage(WM_DPICHANGED), &TProcessWindow::WMDpiChanged},
+      {OnMessage(WM_GETFONT), &TProcessWindow::WMGetFont},
+      {OnMessage(WM_DESTROY), &TProcessWindow::WMDestroy},
   };
+
+  // The table at the layout's size, for paints above factor 1.
+  FaceBuffer faceBuffer_;
 };
 
 // The open window, null while none is open: one at a time.
@@ -63,5 +73,7 @@ void RefreshProcessWindow();
 
 // The table as a paint draws it, in DisplayFont on BackgroundColour.
 void DrawProcessTable(HDC dc, const ProcessListText& list);
+// The same onto a face: the frames at the layout's size, the texts at the face's factor.
+void DrawProcessTable(ScaledFace& face, const ProcessListText& list);
 
 }  // namespace galemetr

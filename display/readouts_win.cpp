@@ -5,6 +5,7 @@
 #include "display/main_window_state.h"
 #include "display/memory_readout.h"
 #include "display/monitor_layout.h"
+#include "display/window_scale_win.h"
 
 namespace galemetr {
 
@@ -21,7 +22,7 @@ void RepaintUnitMarkOnChange(const TLedCounter& counter, MemoryUnit unit) {
   if (!changed || !counter.HWindow) return;
   HWND window = GetParent(counter.HWindow);
   if (!window) return;
-  const RECT area{kUnitMarkArea.left, kUnitMarkArea.top, kUnitMarkArea.right, kUnitMarkArea.bottom};
+  const RECT area = ClientRectAt(kUnitMarkArea, PixelScaleOf(window));
   InvalidateRect(window, &area, TRUE);
 }
 

@@ -10,6 +10,7 @@
 
 #include "display/memory_readout.h"
 #include "display/monitor_window.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "sampling/gui_object_history.h"
 #include "sampling/gui_object_limit.h"
@@ -22,8 +23,8 @@ namespace galemetr {
 namespace {
 
 // A row reaches from its top to the next row's, across the whole face.
-constexpr int kRowPitch = 49;
-constexpr int kFaceWidth = 348;
+constexpr std::int16_t kRowPitch = 49;
+constexpr std::int16_t kFaceWidth = 348;
 constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
 constexpr std::size_t kTipTextSize = 320;
 // Wide enough for the longest line; a second line names the one that is full sooner.
@@ -58,7 +59,9 @@ void AddRowTool(HWND control, HWND window, ResourceKind kind) {
   tool.uFlags = 0;
   tool.hwnd = window;
   tool.uId = static_cast<UINT_PTR>(kind);
-  tool.rect = {0, RowTop(kind), kFaceWidth, RowTop(kind) + kRowPitch};
+  tool.rect = ClientRectAt(Rect16{0, static_cast<std::int16_t>(RowTop(kind)), kFaceWidth,
+                                  static_cast<std::int16_t>(RowTop(kind) + kRowPitch)},
+                           PixelScaleOf(window));
   tool.lpszText = LPSTR_TEXTCALLBACKW;
   SendMessageW(control, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
 }

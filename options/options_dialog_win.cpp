@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "framework/application.h"
+#include "display/display_font.h"
+#include "display/window_scale_win.h"
 #include "resources/resource_ids.h"
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
@@ -68,11 +70,16 @@ void TOptionsDialog::SetupWindow() {
   if (TheMonitorSettings.FloatOnTop) FloatOnTopBox->Check();
   if (TheMonitorSettings.StartIconic) StartIconicBox->Check();
   if (TheMonitorSettings.WaveLogo) WaveLogoBox->Check();
+  // Above factor 1 the template's font would be a bitmap face stretched: the controls' texts in an outline one.
+  const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
+  if (factor > 1) GiveChildrenFont(*this, DialogFontAt(factor));
   FitToControls();
 }
 
 void TOptionsDialog::FitToControls() {
-  const OptionsClientSize needed = OptionsClientNeeded(TheResourceState.IsWin31 != 0);
+  const OptionsClientSize layout = OptionsClientNeeded(TheResourceState.IsWin31 != 0);
+  const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
+  const OptionsClientSize needed{layout.width * factor, layout.height * factor};
   RECT client{};
   GetClientRect(HWindow, &client);
   if (client.right >= needed.width && client.bottom >= needed.height) return;
@@ -99,10 +106,12 @@ void TOptionsDialog::CmOptionsHelp(TMessage&) {
 void TOptionsDialog::MakeControl(const OptionsControl& control) {
   const std::wstring text = OptionsInitialText(control, TheMonitorSettings, TheResourceState.IsModernHost != 0);
   const int id = control.id;
-  const int x = control.x;
-  const int y = control.y;
-  const int w = control.w;
-  const int h = control.h;
+  // At the factor of the window the dialog opens over.
+  const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
+  const int x = control.x * factor;
+  const int y = control.y * factor;
+  const int w = control.w * factor;
+  const int h = control.h * factor;
   switch (control.kind) {
     case OptionsControlKind::PushButton:
       // All three buttons carry the default-button style, Cancel and Help included.

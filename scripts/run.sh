@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds galemetr.exe and starts it: on Linux under Wine, in your own Wine prefix ($WINEPREFIX, else ~/.wine).
 #   scripts/run.sh [--xvfb] [--shown] [--screenshot FILE] [--no-build] [scenario.scn]
-#     --xvfb             a private Xvfb display of the Wine desktop's size (800 x 600), whatever DISPLAY holds
+#     --xvfb             a private Xvfb display of the Wine desktop's size (800 x 600, times the program's scale
+#                        factor at the prefix's DPI), whatever DISPLAY holds
 #     --shown            start restored, through a throw-away copy of your settings with Start Iconic=0
 #     --screenshot FILE  on the private display: wait 6 s, save it as a PNG, end the monitor
 #     --no-build         start what build/win holds
@@ -13,7 +14,6 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 WINE_DIR=/usr/lib/wine
-DESKTOP_SIZE=800x600
 SCREENSHOT_DELAY=6   # s: the window, then two samples at the default interval
 
 # The options, from the lines above: on standard output for --help (status 0), on standard error after a wrong
@@ -107,6 +107,22 @@ export WINEPREFIX=${WINEPREFIX:-$HOME/.wine}
 wine() { "$WINE_DIR/wine64" "$@" </dev/null; }
 run_dir=$(mktemp -d "${TMPDIR:-/tmp}/galemetr-run.XXXXXX")
 
+# The prefix's one system DPI (HKCU\Control Panel\Desktop LogPixels, 96 unless set, as winecfg sets it), read
+# from its registry file: no Wine program may start before the display is chosen. The program draws at the DPI
+# over 96 rounded half up, so the private display and the Wine desktop grow by that factor and a doubled
+# window fits.
+prefix_dpi() {
+  local value
+  [ -f "$WINEPREFIX/user.reg" ] || { echo 96; return; }
+  value=$(awk '/^\[Control Panel\\\\Desktop\]/ { inside = 1; next } /^\[/ { inside = 0 }
+    inside && /^"LogPixels"=dword:/ { sub(/^"LogPixels"=dword:/, ""); print; exit }' "$WINEPREFIX/user.reg")
+  if [[ $value =~ ^[0-9a-fA-F]{1,8}$ ]] && [ $((16#$value)) -gt 0 ]; then echo $((16#$value)); else echo 96; fi
+}
+dpi=$(prefix_dpi)
+factor=$(((dpi + 48) / 96))
+[ "$factor" -ge 1 ] || factor=1
+DESKTOP_SIZE=$((800 * factor))x$((600 * factor))
+
 # ---- The end of the run: the monitor, the output watcher, then the private display.
 
 program_pid=
@@ -191,6 +207,9 @@ else
     reg add 'HKCU\Software\Wine\Explorer\Desktops' /v GaleMetr /d "$DESKTOP_SIZE" /f
     say "no window manager on $DISPLAY: galemetr.exe gets a Wine desktop of its own ($DESKTOP_SIZE), set in"
     say "    $WINEPREFIX for it and its picture taker only (HKCU\\Software\\Wine\\AppDefaults)"
+  elif ! wine reg query 'HKCU\Software\Wine\Explorer\Desktops' /v GaleMetr 2>/dev/null | grep -q "$DESKTOP_SIZE"; then
+    reg add 'HKCU\Software\Wine\Explorer\Desktops' /v GaleMetr /d "$DESKTOP_SIZE" /f
+    say "the prefix is at $dpi DPI: galemetr.exe's Wine desktop is now $DESKTOP_SIZE"
   fi
 fi
 

@@ -6,8 +6,9 @@
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times); on a described machine of today at rest its main window,
-# and with a leak the GDI row's tooltip and the "GUI Objects by Process" window. Runs galemetr.exe under Wine
-# in Xvfb, in a throw-away prefix copied from the test template, and stops everything it started.
+# and with a leak the GDI row's tooltip and the "GUI Objects by Process" window; then, at 192 DPI, the main window
+# on the Windows 3.1 scenario and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away
+# prefixes copied from the test template (the last one set to 192 DPI), and stops everything it started.
 #   scripts/screenshots.sh [--docs] [build-dir]     (default build/win)
 # The pictures go to build/screenshots/; with --docs they renew the README's in docs/screenshots/ (the host's
 # picture shows this machine's figures, so it differs from machine to machine).
@@ -38,10 +39,15 @@ cleanup() {
 }
 trap cleanup EXIT
 trap 'exit 130' INT TERM
-"$session_tool" start "$session" "$build/wine/template" >/dev/null
-WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
-DISPLAY=$(sed -n 's/^DISPLAY=//p' "$session/env")
-export WINEPREFIX DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# open_session [dpi]: a fresh session (display, prefix, wineserver), the prefix at the DPI when one is given.
+open_session() {
+  "$session_tool" stop "$session" >/dev/null 2>&1 || true
+  "$session_tool" start "$session" "$build/wine/template" "$@" >/dev/null
+  WINEPREFIX=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
+  DISPLAY=$(sed -n 's/^DISPLAY=//p' "$session/env")
+  export WINEPREFIX DISPLAY WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+}
+open_session
 mkdir -p "$out"
 
 windows_path() { local p=${1//\//\\}; echo "Z:$p"; }
@@ -173,4 +179,18 @@ sleep 4
 snapshot corner 240 90 "$session/notification-area-host.bmp" || { echo "screenshots: no picture of the tray" >&2; exit 1; }
 python3 "$top/tools/bmp_to_png.py" "$session/notification-area-host.bmp" "$out/notification-area-host-x2.png" 2
 echo "screenshots: $out/notification-area-host-x2.png"
+stop_monitor
+
+# At 192 DPI: every pixel of the pixel art doubled, the texts in an outline face at their size. The 3.1 scenario
+# once its alarms stand, then its history window after the load has risen and fallen.
+open_session 192
+start_monitor win31-heaps-found.scn main-window-win31-192dpi
+sleep 14
+picture "GVT 1.3" main-window-win31-192dpi
+stop_monitor
+start_monitor win31-heaps-found.scn history-win31-192dpi 1
+sleep 2
+give_command "$CM_HISTORY"
+sleep 20
+picture "Resource Usage History" history-win31-192dpi
 stop_monitor

@@ -41,5 +41,40 @@ TEST(FontChoice, OneTextWiderThanItsCellsRefusesTheFace) {
   }
 }
 
+// At a factor the cells grow by it: a face fits when it fits the larger cells, and one pixel more does not.
+TEST(FontChoice, AtAScaleFactorTheCellsGrowByIt) {
+  struct Case {
+    int factor;
+    int width;
+    int height;
+    bool fits;
+  };
+  const Case cases[] = {{2, 16, 32, true}, {2, 16, 20, true}, {2, 17, 20, false}, {2, 16, 33, false},
+                        {3, 24, 48, true}, {3, 25, 30, false}, {1, 16, 16, false}, {2, 8, 16, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "factor " << c.factor << ": " << c.width << " x " << c.height);
+    EXPECT_EQ(FitsLayoutCells(FixedFace(c.width, c.height), c.factor), c.fits);
+  }
+}
+
+// The faces asked for: the layout's request at 96 DPI; at a factor, outlines of the 8 x 15 cell the 96-DPI face
+// is written in, that many times wider and higher, so that the text is drawn sharp at the layout's size rather
+// than as stretched bitmap pixels.
+TEST(FontChoice, RequestsAreScaledOutlinesAboveFactorOne) {
+  const auto plain = DisplayFontRequests();
+  ASSERT_EQ(plain.size(), 3u);
+  EXPECT_EQ(plain[0], (FontRequest{10, 8, 0x31, L"System", false}));
+  EXPECT_EQ(plain[1], (FontRequest{10, 8, 0x31, L"Fixedsys", false}));
+  EXPECT_EQ(plain[2], (FontRequest{10, 8, 0x31, L"Courier", false}));
+  EXPECT_EQ(DisplayFontRequests(1), plain);
+  const auto doubled = DisplayFontRequests(2);
+  ASSERT_EQ(doubled.size(), 4u);
+  EXPECT_EQ(doubled[0], (FontRequest{30, 16, 0x31, L"System", true}));
+  EXPECT_EQ(doubled[1], (FontRequest{30, 16, 0x31, L"Fixedsys", true}));
+  EXPECT_EQ(doubled[2], (FontRequest{30, 16, 0x31, L"Courier New", true}));
+  EXPECT_EQ(doubled[3], (FontRequest{30, 16, 0x31, L"Courier", true}));
+  EXPECT_EQ(DisplayFontRequests(3)[2], (FontRequest{45, 24, 0x31, L"Courier New", true}));
+}
+
 }  // namespace
 }  // namespace galemetr

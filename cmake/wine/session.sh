@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops one Wine test session: an Xvfb display, a throw-away WINEPREFIX copied from a prepared
 # template, and one persistent wineserver that every test process of the run shares.
-#   session.sh start <session-dir> <template-dir>
+#   session.sh start <session-dir> <template-dir> [dpi]
+#                                       (the prefix's one system DPI, HKCU\Control Panel\Desktop\LogPixels,
+#                                        96 unless given)
 #   session.sh stop  <session-dir>     (ends the wineserver and the display, removes the prefix)
 set -euo pipefail
 
@@ -12,11 +14,11 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 die() { echo "wine session: $*" >&2; exit 1; }
 
 start_xvfb() {
-  local session=$1 fdfile
+  local session=$1 factor=$2 fdfile
   fdfile=$session/display
   rm -f "$fdfile"
   # -displayfd lets Xvfb pick a free display and tell us which.
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$fdfile" >"$session/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$((1280 * factor))x$((1024 * factor))x24" -nolisten tcp -noreset 3>"$fdfile" >"$session/xvfb.log" 2>&1 &
   echo $! >"$session/xvfb.pid"
   for _ in $(seq 1 100); do
     [ -s "$fdfile" ] && break
@@ -52,16 +54,30 @@ make_template() {
 }
 
 start() {
-  local session=$1 template=$2 display
+  local session=$1 template=$2 dpi=${3:-} display factor=1
+  # The program's whole factor at that DPI: the display and the Wine desktop grow by it, so that its windows fit.
+  [ -n "$dpi" ] && factor=$(((dpi + 48) / 96))
+  [ "$factor" -ge 1 ] || factor=1
   stop "$session" 2>/dev/null || true
   mkdir -p "$session"
-  display=$(start_xvfb "$session")
+  display=$(start_xvfb "$session" "$factor")
   export DISPLAY=$display
   make_template "$template"
   rm -rf "$session/prefix"
   cp -a "$template" "$session/prefix"
   export WINEPREFIX=$session/prefix
   "$WINE_DIR/wineserver" -p </dev/null >/dev/null 2>&1
+  # Wine has one DPI for the whole system. Measured under Wine 8: a LogPixels written while the server runs
+  # holds for every program started after it, but the desktop keeps the size it was made with when the server
+  # started; so both are written and the server is started again.
+  if [ -n "$dpi" ]; then
+    reg_add 'HKCU\Control Panel\Desktop' LogPixels "$dpi" REG_DWORD || die "cannot set LogPixels to $dpi"
+    reg_add 'HKCU\Software\Wine\Explorer\Desktops' Default "$((1024 * factor))x$((768 * factor))" ||
+      die "cannot size the Wine desktop"
+    "$WINE_DIR/wineserver" -k </dev/null >/dev/null 2>&1 || true
+    "$WINE_DIR/wineserver" -w </dev/null >/dev/null 2>&1 || true
+    "$WINE_DIR/wineserver" -p </dev/null >/dev/null 2>&1
+  fi
   cat >"$session/env" <<ENV
 WINEPREFIX=$WINEPREFIX
 DISPLAY=$DISPLAY
@@ -86,7 +102,8 @@ stop() {
 }
 
 case "${1:-}" in
-  start) [ $# -eq 3 ] || die "usage: session.sh start <session-dir> <template-dir>"; start "$2" "$3" ;;
+  start) [ $# -ge 3 ] && [ $# -le 4 ] || die "usage: session.sh start <session-dir> <template-dir> [dpi]"
+    start "$2" "$3" "${4:-}" ;;
   stop) [ $# -eq 2 ] || die "usage: session.sh stop <session-dir>"; stop "$2"; echo "wine session stopped" ;;
   *) die "usage: session.sh start|stop ..." ;;
 esac

@@ -2,9 +2,12 @@
 // program-wide state and settings zeroed, and no main window left behind.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 
+#include "display/compose_main_window.h"
 #include "display/monitor_window.h"
+#include "sampling/fake_probe.h"
 #include "sampling/resource_state.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/win_test_support.h"
@@ -27,9 +30,22 @@ class MainWindowFixture : public WindowTest {
     WindowTest::TearDown();
   }
 
+  // Composes the main window as the program does, on a fake machine of the version (0x0A03 for Windows 3.1,
+  // 0x0003 for 3.0) whose free memory is the given bytes; the test creates it.
+  void ComposeOnFakeMachine(std::uint16_t version, std::uint64_t freeBytes) {
+    FakeMachine machine;
+    machine.version = version;
+    FakeStep step;
+    step.freeBytes = freeBytes;
+    machine.timeline = {step};
+    probe_ = FakeProbe(machine);
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+  }
+
   TempFolder folder_;
   // The window under test, made by the test; deleted at the end.
   TMonitorWindow* window_ = nullptr;
+  FakeProbe probe_;
 };
 
 }  // namespace galemetr::test

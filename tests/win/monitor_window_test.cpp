@@ -46,13 +46,7 @@ class MonitorWindowTest : public MainWindowFixture {
 
   // Composes and creates the window; then sets the figures the paints below draw.
   void Build(Version version, std::uint64_t freeBytes = 8192ull * 1024) {
-    FakeMachine machine;
-    machine.version = version == Version::Win31 ? 0x0A03 : 0x0003;
-    FakeStep step;
-    step.freeBytes = freeBytes;
-    machine.timeline = {step};
-    probe_ = FakeProbe(machine);
-    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    ComposeOnFakeMachine(version == Version::Win31 ? 0x0A03 : 0x0003, freeBytes);
     ASSERT_TRUE(window_->Create());
     ResourceState& state = TheResourceState;
     state.GdiMeasured = 1;
@@ -80,7 +74,6 @@ class MonitorWindowTest : public MainWindowFixture {
   }
 
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
-  FakeProbe probe_;
 };
 
 // ---- composition --------------------------------------------------------------------------------------------

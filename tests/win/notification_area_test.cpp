@@ -234,6 +234,38 @@ TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
   EXPECT_TRUE(seen) << "the face in the notification area";
 }
 
+// Moved to a 192-DPI screen, the window hands the shell its icon again at the small icon's 32 pixels there: the
+// 16-pixel face with every pixel doubled.
+TEST_F(NotificationAreaTest, AtTwiceTheDpiTheIconIsTheSmallFaceDoubled) {
+  BuildAndSample();
+  const std::vector<HandedCall> before = CallsOf(NIM_MODIFY);
+  ASSERT_FALSE(before.empty());
+  const HandedCall single = before.back();
+  ASSERT_EQ(single.iconSize, 16);
+  Handed.clear();
+  RECT suggested{100, 75, 800, 700};
+  SendMessageW(main(), WM_DPICHANGED, MAKEWPARAM(192, 192), reinterpret_cast<LPARAM>(&suggested));
+  std::vector<HandedCall> withIcon;
+  for (const HandedCall& call : Handed) {
+    if (call.flags & NIF_ICON) withIcon.push_back(call);
+  }
+  // Added again: the shell, which has the icon, refuses the add and takes the modification.
+  ASSERT_FALSE(withIcon.empty());
+  const HandedCall& doubled = withIcon.back();
+  EXPECT_TRUE(doubled.answered);
+  ASSERT_EQ(doubled.iconSize, 32);
+  int differing = 0;
+  for (int y = 0; y < 32; ++y) {
+    for (int x = 0; x < 32; ++x) {
+      differing += doubled.icon[static_cast<std::size_t>(y * 32 + x)] !=
+                           single.icon[static_cast<std::size_t>((y / 2) * 16 + x / 2)]
+                       ? 1
+                       : 0;
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
 TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   BuildAndSample();
   ShowWindow(main(), SW_MINIMIZE);  // the pose waves at every sample now: the small face has none
