@@ -73,7 +73,7 @@ done
 cleanup() {
   local session
   for session in "$work"/[0-9]*/*/; do
-    [ -f "$session/env" ] && "$session_tool" stop "$session" >/dev/null 2>&1 || true
+    if [ -f "$session/env" ] || [ -f "$session/xvfb.pid" ]; then "$session_tool" stop "$session" >/dev/null 2>&1 || true; fi
   done
   rm -rf "$work"
 }
@@ -136,10 +136,11 @@ now_ns() { date +%s%N; }
 
 # Runs one row in its own session and writes "ticks elapsed-ns name=ticks..." for its prefix over the measured
 # time, or "fail".
-measure_row() {
+measure_row_in_session() {
   local name=$1 exe=$2 settings=$3 session=$4 program=$5 prefix display ini started=0 start_ns end_ns
   mkdir -p "$session"
-  "$session_tool" start "$session" "$template" >/dev/null
+  echo fail >"$session/result"
+  "$session_tool" start "$session" "$template" >/dev/null || { echo "cpu-benchmark: row $name: no Wine session" >&2; return; }
   prefix=$(sed -n 's/^WINEPREFIX=//p' "$session/env")
   display=$(sed -n 's/^DISPLAY=//p' "$session/env")
   mkdir -p "$session/ini" "$session/metrics"
@@ -157,11 +158,10 @@ measure_row() {
     fi
     sleep 0.1
   done
-  [ "$started" = 1 ] || { echo "cpu-benchmark: $exe did not start in row $name" >&2; echo fail >"$session/result"; return; }
+  [ "$started" = 1 ] || { echo "cpu-benchmark: $exe did not start in row $name" >&2; return; }
   if [[ "$name" == *+history* ]] &&
      ! /usr/lib/wine/wine64 "$programs/open_history.exe" </dev/null >"$session/open_history.log" 2>&1; then
     echo "cpu-benchmark: the History window did not open in row $name" >&2
-    echo fail >"$session/result"
     return
   fi
   sleep "$settle"
@@ -196,6 +196,12 @@ measure_row() {
     echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi
+}
+
+# Each prefix is a copy of about 700 MB: kept to the end, twenty rows of five runs would take 70 GB.
+measure_row() {
+  measure_row_in_session "$@"
+  "$session_tool" stop "$4" >/dev/null 2>&1 || true
 }
 
 # Copies, so that a build during the benchmark does not change the programs under it.

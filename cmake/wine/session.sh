@@ -101,9 +101,13 @@ stop() {
   rm -rf "$session/prefix"
 }
 
+# Full paths: the prefix is made and used from other working folders (wineboot runs in the prefix's own).
+full_path() { mkdir -p "$1" && (cd "$1" && pwd); }
+
 case "${1:-}" in
   start) [ $# -ge 3 ] && [ $# -le 4 ] || die "usage: session.sh start <session-dir> <template-dir> [dpi]"
-    start "$2" "$3" "${4:-}" ;;
-  stop) [ $# -eq 2 ] || die "usage: session.sh stop <session-dir>"; stop "$2"; echo "wine session stopped" ;;
+    start "$(full_path "$2")" "$(full_path "$3")" "${4:-}" ;;
+  stop) [ $# -eq 2 ] || die "usage: session.sh stop <session-dir>"
+    [ -d "$2" ] && stop "$(cd "$2" && pwd)"; echo "wine session stopped" ;;
   *) die "usage: session.sh start|stop ..." ;;
 esac
