@@ -35,9 +35,4 @@ SIZE WindowSizeForClient(HWND window, int width, int height, int dpi) {
   return {frame.right - frame.left + scrollBar, frame.bottom - frame.top};
 }
 
-void SizeWindowForClient(HWND window, int width, int height) {
-  const SIZE size = WindowSizeForClient(window, width, height, DpiOfWindow(window));
-  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 }  // namespace galemetr

@@ -10,7 +10,4 @@ namespace galemetr {
 // frame the platform draws at the DPI, and beside it the vertical scroll bar of a window that has one.
 SIZE WindowSizeForClient(HWND window, int width, int height, int dpi);
 
-// Resizes the window, keeping its place, so that its client area is width x height under its own styles.
-void SizeWindowForClient(HWND window, int width, int height);
-
 }  // namespace galemetr

@@ -2,6 +2,7 @@
 #include "display/window_scale_win.h"
 
 #include <algorithm>
+#include <array>
 
 #include "display/client_sizing.h"
 #include "display/display_font.h"
@@ -12,7 +13,30 @@ namespace galemetr {
 
 namespace {
 
-constexpr const wchar_t* kDpiProperty = L"GaleMetr.Dpi";
+// The DPI each top-level window holds. Kept in the process rather than as a window property: every paint and
+// every repaint request reads it, and under Wine reading a property is a round trip to the window server.
+// Three windows hold one at most (the main window, History and the processes' window); a window forgets its DPI
+// as it is destroyed, and the place of one that went without it is taken again when the table is full.
+struct HeldDpi {
+  HWND window = nullptr;
+  int dpi = 0;
+};
+std::array<HeldDpi, 8> HeldDpis;
+
+HeldDpi* HeldEntryOf(HWND topLevel) {
+  for (HeldDpi& held : HeldDpis) {
+    if (held.window == topLevel) return &held;
+  }
+  return nullptr;
+}
+
+HeldDpi* FreeHeldEntry() {
+  if (HeldDpi* unused = HeldEntryOf(nullptr)) return unused;
+  for (HeldDpi& held : HeldDpis) {
+    if (!IsWindow(held.window)) return &held;
+  }
+  return nullptr;
+}
 
 // Present from Windows 10 1607 on; looked up so that the program still starts where they are not.
 using DpiForWindowCall = UINT(WINAPI*)(HWND);
@@ -52,7 +76,8 @@ int SystemMetricForDpi(int index, int dpi) {
 // The DPI held on the window's top-level window; 0 when none is.
 static int StoredDpi(HWND window) {
   HWND topLevel = window ? GetAncestor(window, GA_ROOT) : nullptr;
-  return topLevel ? static_cast<int>(reinterpret_cast<INT_PTR>(GetPropW(topLevel, kDpiProperty))) : 0;
+  const HeldDpi* held = topLevel ? HeldEntryOf(topLevel) : nullptr;
+  return held ? held->dpi : 0;
 }
 
 int HeldDpiOf(HWND window) {
@@ -64,11 +89,15 @@ int HeldDpiOf(HWND window) {
 int PixelScaleOf(HWND window) { return ScaleForDpi(HeldDpiOf(window)); }
 
 void HoldDpi(HWND topLevel, int dpi) {
-  if (topLevel && dpi > 0) SetPropW(topLevel, kDpiProperty, reinterpret_cast<HANDLE>(static_cast<INT_PTR>(dpi)));
+  if (!topLevel || dpi <= 0) return;
+  HeldDpi* held = HeldEntryOf(topLevel);
+  if (!held) held = FreeHeldEntry();
+  // With every place taken by a live window, this one is drawn at the DPI of its screen.
+  if (held) *held = {topLevel, dpi};
 }
 
 void ForgetHeldDpi(HWND topLevel) {
-  if (topLevel) RemovePropW(topLevel, kDpiProperty);
+  if (HeldDpi* held = topLevel ? HeldEntryOf(topLevel) : nullptr) *held = HeldDpi{};
 }
 
 bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const RECT* place) {

@@ -31,7 +31,6 @@
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
 #include "sampling/fake_probe.h"
-#include "sampling/scenario_file.h"
 #include "sampling/sampling_cycle.h"
 #include "options/options_dialog_win.h"
 #include "tests/win/main_window_fixture.h"
@@ -373,6 +372,38 @@ TEST_F(ScreenDpiTest, IconsTakeTheSystemsSizesAtTheDpi) {
 // galemetr.exe carries the manifest the loader reads for a program (resource 1 of type 24) and declares itself
 // per-monitor aware in it, version 2 with the first per-monitor form after it and the older form for systems
 // that read only that; nothing in the program sets the awareness by a call.
+// The DPI a window holds is its own, forgotten with it, and a window destroyed without forgetting gives its
+// place up: with more windows made and destroyed than the table holds, a new window still holds its DPI.
+TEST(HeldDpiTest, EachWindowHoldsItsOwnAndTheDestroyedGiveTheirPlaceUp) {
+  auto makeWindow = [] {
+    return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
+                           nullptr);
+  };
+  HWND first = makeWindow();
+  HWND second = makeWindow();
+  ASSERT_TRUE(first && second);
+  const int screen = HeldDpiOf(first);
+  HoldDpi(first, 192);
+  HoldDpi(second, 144);
+  EXPECT_EQ(HeldDpiOf(first), 192);
+  EXPECT_EQ(PixelScaleOf(second), ScaleForDpi(144));
+  ForgetHeldDpi(first);
+  EXPECT_EQ(HeldDpiOf(first), screen);
+  EXPECT_EQ(HeldDpiOf(second), 144);
+  DestroyWindow(first);
+  DestroyWindow(second);
+
+  for (int round = 0; round < 20; ++round) {
+    HWND gone = makeWindow();
+    HoldDpi(gone, 288);
+    DestroyWindow(gone);
+  }
+  HWND latest = makeWindow();
+  HoldDpi(latest, 240);
+  EXPECT_EQ(HeldDpiOf(latest), 240);
+  DestroyWindow(latest);
+}
+
 TEST(DpiManifestTest, TheProgramDeclaresPerMonitorAwarenessVersion2) {
   const std::wstring exe = (RunnerFolder() / L"galemetr.exe").wstring();
   HMODULE program = LoadLibraryExW(exe.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
@@ -655,17 +686,7 @@ TEST_F(DpiChangeTest, OptionsDialogFollowsTheWindowItOpensOver) {
 // desktop is too small for the window at factor 2).
 TEST_F(ScreenDpiTest, ProcessWindowStandsAtTheFactor) {
   const int f = FactorOfSession();
-  ScenarioResult parsed = ParseScenario(
-      "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
-      "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n",
-      "test.scn");
-  ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
-  probe_ = FakeProbe(std::move(*parsed.machine));
-  window_ = ComposeMainWindow(L"GVT 1.3", probe_);
-  app_.MainWindow = window_;
-  ASSERT_TRUE(window_->Create());
-  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
-  DrainMessages();
+  ShowOnScenario(app_, kLeakyHostScenario);
   // The GDI row's first line is 80 in the layout.
   SendMessageW(window_->HWindow, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(150 * f, 80 * f - 1));
   EXPECT_EQ(ProcessWindow, nullptr) << "the memory row's last line";

@@ -4,16 +4,25 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 #include "display/compose_main_window.h"
 #include "display/monitor_window.h"
+#include "framework/application.h"
 #include "sampling/fake_probe.h"
 #include "sampling/resource_state.h"
+#include "sampling/scenario_file.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
+
+// A machine of today with 8 GB whose leaky.exe holds 7,000 GDI objects and makes 200 more a sample.
+inline constexpr char kLeakyHostScenario[] =
+    "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+    "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n";
 
 class MainWindowFixture : public WindowTest {
  protected:
@@ -40,6 +49,19 @@ class MainWindowFixture : public WindowTest {
     machine.timeline = {step};
     probe_ = FakeProbe(machine);
     window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+  }
+
+  // Composes the main window on the machine a scenario file's text describes, makes it the application's main
+  // window, creates and shows it, and lets its first messages through.
+  void ShowOnScenario(TApplication& app, const std::string& scenario) {
+    ScenarioResult parsed = ParseScenario(scenario, "test.scn");
+    ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+    probe_ = FakeProbe(std::move(*parsed.machine));
+    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
+    app.MainWindow = window_;
+    ASSERT_TRUE(window_->Create());
+    ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+    DrainMessages();
   }
 
   TempFolder folder_;

@@ -15,6 +15,7 @@
 #include "sampling/resource_state.h"
 #include "sampling/scenario_file.h"
 #include "settings/monitor_settings.h"
+#include "tests/win/main_window_fixture.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
@@ -22,43 +23,21 @@
 namespace galemetr::test {
 namespace {
 
-constexpr char kHost[] =
-    "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
-    "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n";
-
-class ProcessWindowTest : public WindowTest {
+class ProcessWindowTest : public MainWindowFixture {
  protected:
-  void Compose(const std::string& scenario) {
-    _wputenv_s(L"GALEMETR_INI", (folder_.path() / L"GUSTVANE.INI").wstring().c_str());
-    TheResourceState = ResourceState{};
-    TheMonitorSettings = MonitorSettings{};
-    ScenarioResult parsed = ParseScenario(scenario, "test.scn");
-    ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
-    probe_ = FakeProbe(std::move(*parsed.machine));
-    window_ = ComposeMainWindow(L"GVT 1.3", probe_);
-    app_.MainWindow = window_;
-    ASSERT_TRUE(window_->Create());
-    ShowWindow(window_->HWindow, SW_SHOWNORMAL);
-    DrainMessages();
-  }
   void TearDown() override {
     if (window_ && IsWindow(window_->HWindow)) DestroyWindow(window_->HWindow);
-    delete window_;
     app_.MainWindow = nullptr;
-    _wputenv_s(L"GALEMETR_INI", L"");
-    WindowTest::TearDown();
+    MainWindowFixture::TearDown();
   }
   HWND main() const { return window_->HWindow; }
   void DoubleClick(int x, int y) { SendMessageW(main(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(x, y)); }
 
-  TempFolder folder_;
   TApplication app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
-  FakeProbe probe_;
-  TMonitorWindow* window_ = nullptr;
 };
 
 TEST_F(ProcessWindowTest, ADoubleClickOnTheGdiOrUserRowOpensOneWindowThatGoesWithTheMainWindow) {
-  Compose(kHost);
+  ShowOnScenario(app_, kLeakyHostScenario);
   EXPECT_TRUE(GetClassLongW(main(), GCL_STYLE) & CS_DBLCLKS);
   DoubleClick(150, 79);  // the memory row's last line
   EXPECT_EQ(ProcessWindow, nullptr);
@@ -85,7 +64,7 @@ TEST_F(ProcessWindowTest, ADoubleClickOnTheGdiOrUserRowOpensOneWindowThatGoesWit
 }
 
 TEST_F(ProcessWindowTest, ItsOkClosesIt) {
-  Compose(kHost);
+  ShowOnScenario(app_, kLeakyHostScenario);
   SendMessageW(main(), WM_COMMAND, MAKEWPARAM(CM_PROCESSES, 0), 0);
   ASSERT_NE(ProcessWindow, nullptr);
   HWND ok = GetDlgItem(ProcessWindow->HWindow, CM_PROCESSES_OK);
@@ -106,7 +85,7 @@ TEST_F(ProcessWindowTest, TheScrollBarMovesTheRowsWithinTheList) {
                 std::to_string(index * 4) + "\n";
     counts += " p" + std::to_string(index) + "=" + std::to_string(100 * index) + "/1";
   }
-  Compose((scenario + counts + "\n").c_str());
+  ShowOnScenario(app_, (scenario + counts + "\n").c_str());
   ReadGdiHeap(probe_);  // one pass over the processes, as a sample takes
   SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
   ASSERT_NE(ProcessWindow, nullptr);
@@ -141,7 +120,7 @@ TEST_F(ProcessWindowTest, TheScrollBarMovesTheRowsWithinTheList) {
 }
 
 TEST_F(ProcessWindowTest, ADescribedWindows3MachineHasNone) {
-  Compose("[machine]\nversion = 0x0A03\n[timeline]\nfree=1M gdi=100/0 user=100/0\n");
+  ShowOnScenario(app_, "[machine]\nversion = 0x0A03\n[timeline]\nfree=1M gdi=100/0 user=100/0\n");
   EXPECT_FALSE(GetClassLongW(main(), GCL_STYLE) & CS_DBLCLKS);
   DoubleClick(150, 100);
   SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
