@@ -3,9 +3,11 @@
 # idle_floor (a shown window with a 1 s timer and a waiting loop: the least any window costs under Wine) and
 # paint_floor (the same window repainting one bar-sized rectangle, 150 x 21, a second: the least a window that
 # shows a changing figure costs). Every row runs at the same time, each in a Wine prefix and Xvfb display of its
-# own, and counts every process of its prefix: the program, its wineserver and the prefix's helpers. A process's
-# figure is utime + stime of /proc/<pid>/stat, which sums all its threads, those that have ended included; the
-# processes are looked at every 10 s, so one that ends during the run counts up to its last look.
+# own, and counts every process of its prefix: the program, its wineserver and the prefix's helpers. Where the
+# machine lets it make control groups, a row's total is the CPU time its group's accounting gives in nanoseconds
+# (the wineserver is moved in, the program starts in it, so every process and thread they make counts, those
+# that end included); elsewhere, and always for the share of each process, it is utime + stime of
+# /proc/<pid>/stat in clock ticks, looked at every 10 s, so that a process that ends counts up to its last look.
 #
 #   scripts/cpu-benchmark.sh [--runs N] [--before REVISION] [build-dir] [seconds]
 #     build-dir   the tree whose bin/ holds the programs (default build/win)
@@ -48,6 +50,7 @@ session_tool=$top/cmake/wine/session.sh
 template=$build/wine/template
 ticks_per_second=$(getconf CLK_TCK)
 work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
+group_root=""   # where the rows' control groups are made, when they can be
 
 # name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
 # own metrics folder) | what the row shows
@@ -75,6 +78,7 @@ cleanup() {
   for session in "$work"/[0-9]*/*/; do
     if [ -f "$session/env" ] || [ -f "$session/xvfb.pid" ]; then "$session_tool" stop "$session" >/dev/null 2>&1 || true; fi
   done
+  [ -n "$group_root" ] && rmdir "$group_root"/*/ "$group_root" 2>/dev/null
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -134,10 +138,49 @@ process_ticks() {
 
 now_ns() { date +%s%N; }
 
-# Runs one row in its own session and writes "ticks elapsed-ns name=ticks..." for its prefix over the measured
-# time, or "fail".
+# The control groups: the CPU accounting of cgroup v2 (cpu.stat, microseconds) or of v1's cpuacct (nanoseconds).
+# Prints the folder the rows' groups go in, or nothing where no group can be made.
+make_group_root() {
+  local root
+  if [ "$(stat -fc %T /sys/fs/cgroup 2>/dev/null)" = cgroup2fs ]; then
+    root=/sys/fs/cgroup/galemetr-bench.$$
+  elif [ -f /sys/fs/cgroup/cpuacct/cpuacct.usage ]; then
+    root=/sys/fs/cgroup/cpuacct/galemetr-bench.$$
+  else
+    return 0
+  fi
+  mkdir "$root" 2>/dev/null && echo "$root"
+}
+
+# A row's group, made empty; nothing where none can be.
+make_group() {
+  [ -n "$group_root" ] || return 0
+  mkdir -p "$group_root/$1" 2>/dev/null && echo "$group_root/$1"
+}
+
+# The CPU time the group's processes have used, in nanoseconds.
+group_cpu_ns() {
+  if [ -f "$1/cpuacct.usage" ]; then
+    cat "$1/cpuacct.usage"
+  else
+    awk '$1 == "usage_usec" { printf "%.0f\n", $2 * 1000 }' "$1/cpu.stat"
+  fi
+}
+
+# Moves every process of the prefix into the group; false when one cannot be moved.
+join_group() {
+  local pid
+  # The list may name a command that looked at the list itself and has ended since.
+  for pid in $(prefix_processes "$2"); do
+    echo "$pid" >"$1/cgroup.procs" 2>/dev/null || [ ! -d "/proc/$pid" ] || return 1
+  done
+}
+
+# Runs one row in its own session and writes "ticks elapsed-ns group-ns name=ticks..." for its prefix over the
+# measured time (group-ns "-" without a control group), or "fail".
 measure_row_in_session() {
-  local name=$1 exe=$2 settings=$3 session=$4 program=$5 prefix display ini started=0 start_ns end_ns
+  local name=$1 exe=$2 settings=$3 session=$4 program=$5 prefix display ini started=0 start_ns end_ns group
+  local group_start=- group_used=-
   mkdir -p "$session"
   echo fail >"$session/result"
   "$session_tool" start "$session" "$template" >/dev/null || { echo "cpu-benchmark: row $name: no Wine session" >&2; return; }
@@ -150,7 +193,14 @@ measure_row_in_session() {
   fi
   ini="Z:${session//\//\\}\\ini\\GUSTVANE.INI"
   export WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" GALEMETR_INI=$ini
-  /usr/lib/wine/wine64 "$program" </dev/null >"$session/program.log" 2>&1 &
+  # The session's wineserver goes into the row's group, and the program starts in it; the display does not.
+  group=$(make_group "$(basename "$(dirname "$session")")-$(basename "$session")")
+  if [ -n "$group" ] && ! join_group "$group" "$prefix"; then group=""; fi
+  if [ -n "$group" ]; then
+    (echo "$BASHPID" >"$group/cgroup.procs" && exec /usr/lib/wine/wine64 "$program") </dev/null >"$session/program.log" 2>&1 &
+  else
+    /usr/lib/wine/wine64 "$program" </dev/null >"$session/program.log" 2>&1 &
+  fi
   for _ in $(seq 1 200); do
     if is_running "$prefix" "$exe"; then
       started=1
@@ -166,6 +216,7 @@ measure_row_in_session() {
   fi
   sleep "$settle"
   start_ns=$(now_ns)
+  [ -n "$group" ] && group_start=$(group_cpu_ns "$group")
   process_ticks "$prefix" >"$session/before"
   : >"$session/seen"
   local waited=0 step
@@ -176,14 +227,15 @@ measure_row_in_session() {
     [ "$waited" -lt "$seconds" ] && process_ticks "$prefix" >>"$session/seen"
   done
   end_ns=$(now_ns)
+  [ -n "$group" ] && group_used=$(($(group_cpu_ns "$group") - group_start))
   process_ticks "$prefix" >>"$session/seen"
   # A process counts from its first look (0 when it started during the measurement) to its last.
-  awk -v elapsed=$((end_ns - start_ns)) '
+  awk -v elapsed=$((end_ns - start_ns)) -v group="$group_used" '
        NR == FNR { before[$1] = $2; next }
        { if (!($1 in last) || $2 > last[$1]) last[$1] = $2; name[$1] = $3 }
        END {
          for (p in last) { used = last[p] - (p in before ? before[p] : 0); total += used; byName[name[p]] += used }
-         printf "%d %.0f", total, elapsed
+         printf "%d %.0f %s", total, elapsed, group
          for (n in byName) if (byName[n] > 0) printf " %s=%d", n, byName[n]
          print ""
        }' "$session/before" "$session/seen" >"$session/result"
@@ -226,6 +278,8 @@ for row in "${rows[@]}"; do
   fi
 done
 
+group_root=$(make_group_root)
+
 # The rows copy one ready prefix; make it first, not in many sessions at once.
 "$session_tool" start "$work/prepare" "$template" >/dev/null
 "$session_tool" stop "$work/prepare" >/dev/null
@@ -234,6 +288,11 @@ rm -rf "$work/prepare"
 load_now() { cut -d' ' -f1-3 /proc/loadavg; }
 echo "cpu-benchmark: $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load average $(load_now) (1, 5, 15 min)"
 echo "cpu-benchmark: ${#run_rows[@]} rows side by side for $seconds s each, $runs run(s), host probe, Wine in Xvfb"
+if [ -n "$group_root" ]; then
+  echo "cpu-benchmark: each row's total from its control group's CPU accounting (ns); the shares per process in clock ticks"
+else
+  echo "cpu-benchmark: no control group can be made here: every figure in clock ticks"
+fi
 [ -n "$before_folder" ] && echo "cpu-benchmark: earlier program: $before_revision ($(basename "$before_folder"))"
 results=$work/results
 : >"$results"
@@ -263,9 +322,9 @@ STATES=$states awk -v hz="$ticks_per_second" -v runs="$runs" '
   {
     run = $1; name = $2
     if ($3 == "fail") { failed[run, name] = 1; next }
-    perMinute[run, name] = $3 / hz * 60 / ($4 / 1e9)
+    perMinute[run, name] = ($5 == "-" ? $3 / hz : $5 / 1e9) * 60 / ($4 / 1e9)
     detail = ""
-    for (i = 5; i <= NF; ++i) {
+    for (i = 6; i <= NF; ++i) {
       split($i, pair, "=")
       detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] / hz * 60 / ($4 / 1e9))
     }
@@ -313,6 +372,10 @@ STATES=$states awk -v hz="$ticks_per_second" -v runs="$runs" '
       for (l = 1; l <= n; ++l) { split(lines[l], part, "|"); if (part[1] in compared) printf "  %-20s %s\n", part[1], compared[part[1]] }
     }
   }' "$results"
-echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, or --runs 3 narrows the figures)"
+if [ -n "$group_root" ]; then
+  echo "(totals from the control groups; the shares per process in clock ticks of $((1000 / ticks_per_second)) ms)"
+else
+  echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, or --runs 3 narrows the figures)"
+fi
 exit
 }
