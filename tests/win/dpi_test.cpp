@@ -372,8 +372,9 @@ TEST_F(ScreenDpiTest, IconsTakeTheSystemsSizesAtTheDpi) {
 // galemetr.exe carries the manifest the loader reads for a program (resource 1 of type 24) and declares itself
 // per-monitor aware in it, version 2 with the first per-monitor form after it and the older form for systems
 // that read only that; nothing in the program sets the awareness by a call.
-// The DPI a window holds is its own, forgotten with it, and a window destroyed without forgetting gives its
-// place up: with more windows made and destroyed than the table holds, a new window still holds its DPI.
+// The DPI a window holds is its own and is forgotten with it; eight windows hold one at once. A ninth, while
+// all eight live, is drawn at the screen's DPI (96 in the session this runs in); once one of the eight is
+// destroyed, even without forgetting, the ninth takes its place.
 TEST(HeldDpiTest, EachWindowHoldsItsOwnAndTheDestroyedGiveTheirPlaceUp) {
   auto makeWindow = [] {
     return CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, GetModuleHandleW(nullptr),
@@ -382,26 +383,38 @@ TEST(HeldDpiTest, EachWindowHoldsItsOwnAndTheDestroyedGiveTheirPlaceUp) {
   HWND first = makeWindow();
   HWND second = makeWindow();
   ASSERT_TRUE(first && second);
-  const int screen = HeldDpiOf(first);
+  ASSERT_EQ(HeldDpiOf(first), 96) << "a window that holds none is at the screen's DPI";
   HoldDpi(first, 192);
   HoldDpi(second, 144);
   EXPECT_EQ(HeldDpiOf(first), 192);
-  EXPECT_EQ(PixelScaleOf(second), ScaleForDpi(144));
+  EXPECT_EQ(PixelScaleOf(first), 2);
+  EXPECT_EQ(HeldDpiOf(second), 144);
   ForgetHeldDpi(first);
-  EXPECT_EQ(HeldDpiOf(first), screen);
+  EXPECT_EQ(HeldDpiOf(first), 96);
   EXPECT_EQ(HeldDpiOf(second), 144);
   DestroyWindow(first);
   DestroyWindow(second);
 
-  for (int round = 0; round < 20; ++round) {
-    HWND gone = makeWindow();
-    HoldDpi(gone, 288);
-    DestroyWindow(gone);
+  HWND eight[8];
+  for (int i = 0; i < 8; ++i) {
+    eight[i] = makeWindow();
+    HoldDpi(eight[i], 100 + i);
   }
-  HWND latest = makeWindow();
-  HoldDpi(latest, 240);
-  EXPECT_EQ(HeldDpiOf(latest), 240);
-  DestroyWindow(latest);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(HeldDpiOf(eight[i]), 100 + i) << "window " << i;
+  HWND ninth = makeWindow();
+  HoldDpi(ninth, 240);
+  EXPECT_EQ(HeldDpiOf(ninth), 96) << "no place while eight windows live";
+  DestroyWindow(eight[3]);
+  HoldDpi(ninth, 240);
+  EXPECT_EQ(HeldDpiOf(ninth), 240) << "the destroyed window's place";
+  for (int i = 0; i < 8; ++i) {
+    if (i == 3) continue;
+    EXPECT_EQ(HeldDpiOf(eight[i]), 100 + i) << "window " << i;
+  }
+  for (int i = 0; i < 8; ++i) {
+    if (i != 3) DestroyWindow(eight[i]);
+  }
+  DestroyWindow(ninth);
 }
 
 TEST(DpiManifestTest, TheProgramDeclaresPerMonitorAwarenessVersion2) {
