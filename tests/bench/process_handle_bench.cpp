@@ -1,6 +1,6 @@
 // The platform calls a host sample makes for the processes' GUI objects through the handle table, at a desktop's
 // 300 processes and a terminal server's 2,000: printed as counters per sample (the first sample, then a steady
-// one), beside the table's own time for a steady pass.
+// one). The time is mostly the described processes' own lookups, not the table's.
 #include <benchmark/benchmark.h>
 
 #include "sampling/process_handle_table.h"
