@@ -143,6 +143,8 @@ struct FitCase {
   std::optional<double> perHour;      // none: no forecast
 };
 
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
 struct FitCaseName {
   std::string operator()(const ::testing::TestParamInfo<FitCase>& param) const { return param.param.name; }
 };

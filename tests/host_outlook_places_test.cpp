@@ -98,7 +98,8 @@ TEST(HostOutlookPlaces, AUserQuotaUnlikeTheGdiQuotaIsTheOneUserObjectsAreMeasure
   SampleEvery(c, 3600, 40);
   EXPECT_EQ(c.state.UserPercent, 80);
   EXPECT_EQ(c.state.UserFreeBytes, 1000);
-  EXPECT_EQ(Tooltip(c, ResourceKind::User), "grower.exe: 4,000 of 5,000 USER objects, +1,000 an hour, full in about 60 min");
+  EXPECT_EQ(Tooltip(c, ResourceKind::User),
+            "grower.exe: 4,000 of 5,000 USER objects, +1,000 an hour, full in about 60 min");
   const ProcessListText list = Window(c);
   ASSERT_GE(list.shown, 1u);
   EXPECT_EQ(Columns(list.rows[0]),
@@ -139,7 +140,8 @@ TEST(HostOutlookPlaces, TheGrowthColumnRoundsAsTheTooltipDoes) {
   ASSERT_NE(grower, nullptr);
   EXPECT_NEAR(*grower->Of(GuiObjectKind::Gdi).GrowthPerHour, 1199.6001, 0.0001);
   // 1,100 short at 1,199.6 an hour: 3,301.1 s, up to 3,302 s, about 55 min.
-  EXPECT_EQ(Tooltip(c, ResourceKind::Gdi), "grower.exe: 8,900 of 10,000 GDI objects, +1,200 an hour, full in about 55 min");
+  EXPECT_EQ(Tooltip(c, ResourceKind::Gdi),
+            "grower.exe: 8,900 of 10,000 GDI objects, +1,200 an hour, full in about 55 min");
   const ProcessListText list = Window(c);
   ASSERT_GE(list.shown, 1u);
   EXPECT_EQ(Columns(list.rows[0]),
