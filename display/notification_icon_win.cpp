@@ -83,6 +83,9 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
 }
 
 void NotificationIcon::Remove() {
+  // The icon goes with its window, also one the shell refused: a monitor of leaks keeps none past its use.
+  if (icon_) DestroyIcon(icon_);
+  icon_ = nullptr;
   if (!window_) return;
   NOTIFYICONDATAW data = Data(0);
   CallShell(NIM_DELETE, data);

@@ -41,7 +41,8 @@ class NotificationIcon {
   // Gives the shell the icon for `window`, showing the state; true when a notification area took it. Also after
   // the shell has been made anew: everything is handed again.
   bool Add(HWND window, const ResourceState& state);
-  // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
+  // Takes the icon away and destroys the one kept; nothing to do when there is none. The balloon's rule starts
+  // afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
 
