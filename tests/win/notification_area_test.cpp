@@ -549,14 +549,6 @@ int OwnGdiObjects() {
   return objects.value_or(-1);
 }
 
-bool IconExists(HICON icon) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return false;
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return true;
-}
-
 // No leak in a monitor of leaks: while the shell refuses every change (before its TaskbarCreated), samples whose
 // face changes make icons that are all destroyed again (the GDI objects of the process stay as many); and once
 // the main window is destroyed while its streamer waves, none of the icons it made remains: neither those handed
