@@ -14,6 +14,7 @@
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
 #include "display/readouts_win.h"
+#include "display/row_accessible_win.h"
 #include "display/row_tooltips_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
@@ -295,6 +296,7 @@ void TMonitorWindow::SetupWindow() {
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
+  ExposeRowsToScreenReaders();
   StartNotificationIcon();
 }
 

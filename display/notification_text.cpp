@@ -13,11 +13,6 @@ namespace galemetr {
 
 namespace {
 
-constexpr std::wstring_view ShortName(ResourceKind kind) {
-  constexpr std::wstring_view kNames[kResourceKindCount] = {L"Memory", L"GDI", L"User", L"Menu", L"String"};
-  return kNames[static_cast<int>(kind)];
-}
-
 constexpr std::wstring_view UnitName(MemoryUnit unit) {
   switch (unit) {
     case MemoryUnit::KB: return L"KB";
@@ -85,6 +80,31 @@ void AppendFreeMemory(Text& text, const ResourceState& state) {
 
 }  // namespace
 
+std::wstring_view ResourceShortName(ResourceKind kind) {
+  constexpr std::wstring_view kNames[kResourceKindCount] = {L"Memory", L"GDI", L"User", L"Menu", L"String"};
+  return kNames[static_cast<int>(kind)];
+}
+
+std::wstring AccessibleRowValue(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings,
+                                std::wstring_view tipWords) {
+  if (state.DiscoveryPending != 0 || !RowIsMeasured(kind, state)) return L"not measured";
+  FixedText<kBalloonTextCapacity> share;
+  AppendPercent(share, kind, state);
+  std::wstring value = IsOverThreshold(kind, state, settings) ? L"alarm, " : L"";
+  value += share.View();
+  value += L" used";
+  if (tipWords.empty()) return value;
+  value += L", ";
+  for (wchar_t character : tipWords) {
+    if (character == L'\n') {
+      value += L"; ";
+    } else {
+      value += character;
+    }
+  }
+  return value;
+}
+
 TrayTip TrayTipText(const ResourceState& state) {
   TrayTip tip;
   if (state.DiscoveryPending != 0) return tip;
@@ -93,7 +113,7 @@ TrayTip TrayTipText(const ResourceState& state) {
     if (!RowIsMeasured(kind, state)) continue;
     if (!first) tip.Append(L" \u00B7 ");
     first = false;
-    tip.Append(ShortName(kind));
+    tip.Append(ResourceShortName(kind));
     tip.Append(L" ");
     AppendPercent(tip, kind, state);
     if (kind != ResourceKind::Memory) continue;
@@ -137,7 +157,7 @@ void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind,
     AppendUtf8(text, words);
     return;
   }
-  text.Append(ShortName(kind));
+  text.Append(ResourceShortName(kind));
   text.Append(L" ");
   AppendPercent(text, kind, state);
   text.Append(L" used");
@@ -164,7 +184,7 @@ BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state
       balloon.Text.Append(L"\n");
     }
     first = false;
-    balloon.Title.Append(ShortName(kind));
+    balloon.Title.Append(ResourceShortName(kind));
     AppendBalloonLine(balloon.Text, kind, state, probe);
   }
   return balloon;
