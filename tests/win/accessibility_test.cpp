@@ -51,7 +51,9 @@ class AccessibilityTest : public MainWindowFixture {
   void Sample() {
     const SamplingCycle cycle{TheResourceState, TheMonitorSettings, TheResourceHistory, probe_, view_, entry_,
                               noHistoryWindow_};
-    probe_.SetTickCount(tick_ += 2000);
+    // A step of the timeline every 2 seconds: each sample takes the next step.
+    probe_.SetTickCount(tick_);
+    tick_ += 2000;
     TheResourceState.ForceSample = 1;
     IdleAction(cycle);
     DrainMessages();
@@ -78,6 +80,100 @@ TEST_F(AccessibilityTest, EachRowIsNamedAfterItsResourceWithItsValueInWords) {
   EXPECT_EQ(rows[1].value, L"70% used, leaky.exe: 7,000 of 10,000 GDI objects");
   EXPECT_EQ(rows[2].name, L"User");
   EXPECT_EQ(rows[2].value, L"8% used, Session: 5,000 of 65,536 USER objects");
+}
+
+// Rows without a figure say so; an alarm standing comes first in the row's value.
+TEST_F(AccessibilityTest, RowsNotMeasuredSaySoAndAStandingAlarmComesFirst) {
+  ShowAndSample(
+      "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=200M gdi=9000 user=5000 leaky=8500/200\n");
+  std::vector<AccessibleNode> rows = NodesWithRole(WalkClient(window_->HWindow), ROLE_SYSTEM_PROGRESSBAR);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].value, L"alarm, 98% used, 200 MB free; alarm below 300 MB");
+  EXPECT_EQ(rows[1].value, L"alarm, 85% used, leaky.exe: 8,500 of 10,000 GDI objects");
+
+  DestroyWindow(window_->HWindow);
+  app_.MainWindow = nullptr;
+  delete window_;
+  window_ = nullptr;
+  DescribedGuiObjects session;
+  session.sessionStatus = GuiCountStatus::NotImplemented;
+  HostProbe host(session);
+  window_ = ComposeMainWindow(L"GVT 1.3", host);
+  ASSERT_TRUE(window_->Create());
+  ShowWindow(window_->HWindow, SW_SHOWNORMAL);
+  view_ = WindowMonitorView(*window_);
+  const SamplingCycle cycle{TheResourceState, TheMonitorSettings, TheResourceHistory, host, view_, entry_,
+                            noHistoryWindow_};
+  TheResourceState.ForceSample = 1;
+  IdleAction(cycle);
+  rows = NodesWithRole(WalkClient(window_->HWindow), ROLE_SYSTEM_PROGRESSBAR);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1].name, L"GDI");
+  EXPECT_EQ(rows[1].value, L"not measured");
+  EXPECT_EQ(rows[2].name, L"User");
+  EXPECT_EQ(rows[2].value, L"not measured");
+}
+
+// A reader that walks every window hears each figure once: the rows and the buttons are named, the bars (drawn
+// on the main window) and the read-outs' digit cells add nothing.
+TEST_F(AccessibilityTest, EachFigureIsReadOnce) {
+  ShowAndSample(kLeakyHostScenario);
+  std::vector<std::wstring> heard;
+  for (const AccessibleNode& node : WalkClient(window_->HWindow)) {
+    if (node.window == window_->HWindow) continue;  // the window's own client, named by its caption
+    if (!node.name.empty() || !node.value.empty()) heard.push_back(node.name + L": " + node.value);
+  }
+  const std::vector<std::wstring> expected = {
+      L"About: ", L"Help: ", L"Hist: ", L"Optns: ", L"Quit: ",
+      L"Memory: 50% used, 4,096 MB free; alarm below 300 MB",
+      L"GDI: 70% used, leaky.exe: 7,000 of 10,000 GDI objects",
+      L"User: 8% used, Session: 5,000 of 65,536 USER objects"};
+  EXPECT_EQ(heard, expected);
+}
+
+// The value and name changes a listener outside the windows hears, as a screen reader hooks them.
+struct HeardEvents {
+  static inline std::vector<std::pair<DWORD, HWND>> events;
+  static void CALLBACK Hear(HWINEVENTHOOK, DWORD event, HWND window, LONG, LONG, DWORD, DWORD) {
+    events.emplace_back(event, window);
+  }
+  HeardEvents() {
+    events.clear();
+    hook = SetWinEventHook(EVENT_OBJECT_NAMECHANGE, EVENT_OBJECT_VALUECHANGE, nullptr, &Hear, 0, 0,
+                           WINEVENT_OUTOFCONTEXT);
+  }
+  ~HeardEvents() { UnhookWinEvent(hook); }
+  HWINEVENTHOOK hook;
+};
+
+// Ten samples whose memory figure moves and whose alarms stay clear tell nothing; the sample at which GDI's
+// alarm starts to stand tells one change, on the GDI row; standing on, and clearing, tell nothing more.
+TEST_F(AccessibilityTest, OneEventAtAnAlarmsOnsetAndNoneForMovingFigures) {
+  std::string scenario =
+      "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\n";
+  // The window reads the first step as it is made; the samples take the next ten.
+  for (int step = 1; step <= 10; ++step) scenario += step % 2 ? "free=3G\n" : "free=4G\n";
+  scenario += "leaky=8500/200\nleaky=8600/200\nleaky=7000/200\n";
+  ShowOnScenario(app_, scenario);
+  view_ = WindowMonitorView(*window_);
+  HeardEvents heard;
+  ASSERT_NE(heard.hook, nullptr);
+  for (int sample = 0; sample < 10; ++sample) Sample();
+  EXPECT_EQ(TheResourceState.GdiPercent, 70);
+  EXPECT_TRUE(heard.events.empty()) << heard.events.size() << " events, the first from " << heard.events[0].second;
+
+  Sample();
+  ASSERT_EQ(TheResourceState.GdiPercent, 85);
+  ASSERT_EQ(heard.events.size(), 1u);
+  EXPECT_EQ(heard.events[0].first, static_cast<DWORD>(EVENT_OBJECT_VALUECHANGE));
+  EXPECT_EQ(heard.events[0].second, Readout(ResourceKind::Gdi));
+
+  Sample();
+  Sample();
+  EXPECT_EQ(TheResourceState.GdiPercent, 70);
+  EXPECT_EQ(heard.events.size(), 1u);
 }
 
 }  // namespace
