@@ -10,6 +10,7 @@
 #include "display/display_font.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
+#include "display/process_window_accessible.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -124,6 +125,12 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   SetTextColor(dc, keepColour);
 }
 
+RECT ProcessTableRowRect(std::size_t row, int factor) {
+  const int top = row == 0 ? kSessionTop : kFirstRowTop + static_cast<int>(row - 1) * kRowHeight;
+  return ClientRectAt(Rect16{7, static_cast<std::int16_t>(top), kClientWidth - 7, static_cast<std::int16_t>(top + kRowHeight)},
+                      factor);
+}
+
 void DrawProcessTable(HDC dc, const ProcessListText& list) {
   ScaledFace face(dc);
   DrawProcessTable(face, list);
@@ -175,6 +182,7 @@ void TProcessWindow::SetupWindow() {
   TWindow::SetupWindow();
   Refresh();
   UpdateScrollBar();
+  ExposeProcessTable(HWindow);
   const int factor = PixelScaleOf(HWindow);
   auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2 * factor,
                              kButtonTop * factor, kButtonWidth * factor, kButtonHeight * factor, true);

@@ -15,6 +15,7 @@
 #include "display/main_window_state.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
+#include "display/process_window.h"
 #include "framework/application.h"
 #include "sampling/fake_probe.h"
 #include "sampling/host_probe_win.h"
@@ -174,6 +175,62 @@ TEST_F(AccessibilityTest, OneEventAtAnAlarmsOnsetAndNoneForMovingFigures) {
   Sample();
   EXPECT_EQ(TheResourceState.GdiPercent, 70);
   EXPECT_EQ(heard.events.size(), 1u);
+}
+
+// The processes' window is a table: its rows in the window's order, each named by its process, its columns in
+// its value; the rows' places are where the table draws them; the OK button follows them.
+TEST_F(AccessibilityTest, TheProcessesWindowIsATableOfNamedRows) {
+  ShowAndSample(
+      "[host]\nphysical memory = 8G\n[process]\nname = quiet\nimage = quiet.exe\nid = 88\n"
+      "[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=4G gdi=9000 user=5000 quiet=40/3 leaky=7000/200\n");
+  ShowProcessWindow(window_, probe_);
+  ASSERT_NE(ProcessWindow, nullptr);
+  DrainMessages();
+  const std::vector<AccessibleNode> nodes = WalkClient(ProcessWindow->HWindow);
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_EQ(nodes[0].role, ROLE_SYSTEM_TABLE);
+  EXPECT_EQ(nodes[0].name, L"GUI Objects by Process");
+  EXPECT_EQ(nodes[0].value, L"2 processes");
+  EXPECT_EQ(nodes[0].childCount, 4) << "the session, two processes and the OK button";
+  const std::vector<AccessibleNode> rows = NodesWithRole(nodes, ROLE_SYSTEM_ROW);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0].name, L"Session");
+  EXPECT_EQ(rows[0].value, L"GDI 9,000, USER 5,000, Quota 13% GDI, Growth an hour unknown, Full in unknown");
+  EXPECT_EQ(rows[1].name, L"leaky.exe");
+  EXPECT_EQ(rows[1].value, L"Id 6160, GDI 7,000, USER 200, Quota 70% GDI, Growth an hour unknown, Full in unknown");
+  EXPECT_EQ(rows[2].name, L"quiet.exe");
+  EXPECT_EQ(rows[2].value, L"Id 88, GDI 40, USER 3, Quota 0% GDI, Growth an hour unknown, Full in unknown");
+  // The button's own window, after the table (Wine's standard object gives a button the client's role).
+  EXPECT_EQ(nodes.back().name, L"OK");
+  EXPECT_NE(nodes.back().window, ProcessWindow->HWindow);
+
+  // The first process's row, where the table draws it: from y 56, 16 pixels high, across the table.
+  IAccessible* table = ClientObject(ProcessWindow->HWindow);
+  ASSERT_NE(table, nullptr);
+  VARIANT second;
+  VariantInit(&second);
+  second.vt = VT_I4;
+  second.lVal = 2;
+  long left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(table->accLocation(&left, &top, &width, &height, second), S_OK);
+  POINT origin{0, 0};
+  ClientToScreen(ProcessWindow->HWindow, &origin);
+  EXPECT_EQ(left - origin.x, 7);
+  EXPECT_EQ(top - origin.y, 56);
+  EXPECT_EQ(width, 626);
+  EXPECT_EQ(height, 16);
+  VARIANT hit;
+  VariantInit(&hit);
+  ASSERT_EQ(table->accHitTest(origin.x + 300, origin.y + 56 + 15, &hit), S_OK);
+  EXPECT_EQ(hit.vt, VT_I4);
+  EXPECT_EQ(hit.lVal, 2);
+  VARIANT next;
+  VariantInit(&next);
+  ASSERT_EQ(table->accNavigate(NAVDIR_NEXT, second, &next), S_OK);
+  EXPECT_EQ(next.lVal, 3);
+  EXPECT_EQ(table->accNavigate(NAVDIR_NEXT, next, &next), S_FALSE) << "the last row has none after it";
+  table->Release();
 }
 
 }  // namespace
