@@ -9,6 +9,7 @@
 #include "display/display_font.h"
 #include "display/history_layout.h"
 #include "display/history_state.h"
+#include "display/history_window_accessible.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
 #include "framework/application.h"
@@ -277,6 +278,7 @@ void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
 void THistoryWindow::SetupWindow() {
   TakeScreenDpi(*this, kHistoryClientWidth, kHistoryClientHeight);
   TWindow::SetupWindow();
+  ExposeHistorySeries(HWindow);
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

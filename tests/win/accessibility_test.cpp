@@ -17,6 +17,7 @@
 #include "display/monitor_window.h"
 #include "display/process_window.h"
 #include "framework/application.h"
+#include "resources/resource_ids.h"
 #include "sampling/fake_probe.h"
 #include "sampling/host_probe_win.h"
 #include "sampling/resource_history.h"
@@ -231,6 +232,32 @@ TEST_F(AccessibilityTest, TheProcessesWindowIsATableOfNamedRows) {
   EXPECT_EQ(next.lVal, 3);
   EXPECT_EQ(table->accNavigate(NAVDIR_NEXT, next, &next), S_FALSE) << "the last row has none after it";
   table->Release();
+}
+
+// The history names each series drawn with its range in words; rows the host cannot count say so.
+TEST_F(AccessibilityTest, TheHistoryNamesEachSeriesWithItsRange) {
+  std::string scenario =
+      "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+      "[timeline]\nfree=4G gdi=9000 user=5000 leaky=7000/200\nfree=4G\nfree=2G leaky=8000/200\nfree=6G\n";
+  ShowAndSample(scenario);
+  Sample();
+  Sample();
+  SendMessageW(window_->HWindow, WM_COMMAND, CM_HISTORY, 0);
+  DrainMessages();
+  HWND history = FindWindowW(nullptr, L"Resource Usage History");
+  ASSERT_NE(history, nullptr);
+  const std::vector<AccessibleNode> nodes = WalkClient(history);
+  ASSERT_FALSE(nodes.empty());
+  EXPECT_EQ(nodes[0].role, ROLE_SYSTEM_CHART);
+  EXPECT_EQ(nodes[0].name, L"Resource Usage History");
+  const std::vector<AccessibleNode> series = NodesWithRole(nodes, ROLE_SYSTEM_STATICTEXT);
+  ASSERT_EQ(series.size(), 3u);
+  EXPECT_EQ(series[0].name, L"Memory");
+  EXPECT_EQ(series[0].value, L"from 25% to 75% over the last 3 samples, now 25%");
+  EXPECT_EQ(series[1].name, L"GDI");
+  EXPECT_EQ(series[1].value, L"from 70% to 80% over the last 3 samples, now 80%");
+  EXPECT_EQ(series[2].name, L"User");
+  EXPECT_EQ(series[2].value, L"8% over the last 3 samples");
 }
 
 }  // namespace
