@@ -55,7 +55,8 @@ class TMonitorWindow : public TWindow {
   void WMTaskbarCreated(TMessage& message);
   void WMEndSession(TMessage& message);
   void ShowFromNotificationArea();
-  void ShowCommandMenu();
+  // The program's commands in a menu at the point (screen coordinates).
+  void ShowCommandMenu(POINT at);
   // A window without an icon to come back from is never left hidden.
   void KeepWindowReachable();
 

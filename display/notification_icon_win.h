@@ -44,6 +44,10 @@ class NotificationIcon {
   // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
+  // The shell took NOTIFYICON_VERSION_4: it tells a selection (NIN_SELECT, NIN_KEYSELECT from Enter or Space
+  // after Win+B) and a context menu (WM_CONTEXTMENU, from the right button, Shift+F10 or the menu key) itself,
+  // at the icon's place; a shell that did not take it sends only the mouse's button messages.
+  bool TellsSelections() const { return tellsSelections_; }
 
   // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
   // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
@@ -75,6 +79,7 @@ class NotificationIcon {
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
   BalloonRule rule_;
+  bool tellsSelections_ = false;
 };
 
 // The program's one icon, kept by the main window.
