@@ -64,6 +64,7 @@ class TMonitorWindow : public TWindow {
   void WMDpiChanged(TMessage& message);
   void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
+  void WMColoursChanged(TMessage& message);
   // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
   void WMMouse(TMessage& message);
@@ -85,6 +86,8 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
       {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+      {OnMessage(WM_SYSCOLORCHANGE), &TMonitorWindow::WMColoursChanged},
+      {OnMessage(WM_SETTINGCHANGE), &TMonitorWindow::WMColoursChanged},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
       {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},

@@ -49,8 +49,8 @@ constexpr int kImageCharacters = 22;
 
 // The raised frame around the client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, ReliefWhite()));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, ReliefGrey()));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 0, 1, kClientWidth, 1);
   Line(dc, 1, 1, 1, kClientHeight - 1);
@@ -61,7 +61,7 @@ void DrawOuterFrame(HDC dc) {
 
 // The sunken 1-pixel box around the table, and the line under the session's row.
 void DrawTableBox(HDC dc) {
-  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedPen grey(CreatePen(PS_SOLID, 1, ReliefGrey()));
   ScopedSelect keepPen(dc, grey.get());
   const int left = 6;
   const int right = kClientWidth - 7;
@@ -69,7 +69,7 @@ void DrawTableBox(HDC dc) {
   Line(dc, left, top, right, top);
   Line(dc, left, top, left, kTableBottom);
   Line(dc, left + 1, kFirstRowTop - 3, right, kFirstRowTop - 3);
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   Line(dc, left, kTableBottom, right, kTableBottom);
   Line(dc, right, top, right, kTableBottom + 1);
 }
@@ -85,7 +85,7 @@ void DrawColumn(const ScaledFace& face, const ColumnPlace& place, int y, const c
 
 // A row that reaches its quota within the alarm's minutes is written in the memory row's red.
 void DrawRow(const ScaledFace& face, const ProcessRowText& row, int y) {
-  SetTextColor(face.TextTarget(), row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : RGB(0, 0, 0));
+  SetTextColor(face.TextTarget(), row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : FaceTextColour());
   for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
     DrawColumn(face, kColumns[column], y, row.columns[column].data(), column == 0 ? kImageCharacters : 64);
   }
@@ -103,7 +103,7 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   DrawOuterFrame(face.Art());
   DrawTableBox(face.Art());
   face.Present();
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, FaceTextColour());
   for (const ColumnPlace& place : kColumns) {
     SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
     face.Text(place.x, kHeaderTop, place.title);
@@ -112,7 +112,7 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   for (std::size_t index = 0; index < list.shown; ++index) {
     DrawRow(face, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
   }
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, FaceTextColour());
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   if (list.more > 0) {
     wchar_t more[48];
