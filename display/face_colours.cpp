@@ -13,11 +13,13 @@ constexpr FaceColours kOwnColours{RGB(192, 192, 192), RGB(255, 255, 255), RGB(12
 FaceColours TheFaceColours = kOwnColours;
 HPEN TheHighContrastPen = nullptr;
 
-bool HighContrastIsOn() {
+bool PlatformHighContrast() {
   HIGHCONTRASTW contrast{sizeof contrast, 0, nullptr};
   return SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof contrast, &contrast, 0) &&
          (contrast.dwFlags & HCF_HIGHCONTRASTON) != 0;
 }
+
+HighContrastQuery HighContrastIsOn = &PlatformHighContrast;
 
 // Relief means nothing in two colours: every frame line is in the text's colour.
 FaceColours SystemColours() {
@@ -33,6 +35,8 @@ BOOL CALLBACK Repaint(HWND window, LPARAM) {
 }  // namespace
 
 const FaceColours& CurrentFaceColours() { return TheFaceColours; }
+
+void ReplaceHighContrastQuery(HighContrastQuery query) { HighContrastIsOn = query ? query : &PlatformHighContrast; }
 
 HBRUSH FaceBackgroundBrush() {
   return BackgroundBrush ? BackgroundBrush : static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));

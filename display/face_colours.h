@@ -32,6 +32,11 @@ HPEN ReliefWhitePen();
 // program-wide BackgroundBrush and BackgroundColour. True when anything changed.
 bool FollowHighContrast(bool isModernHost);
 
+// Whether high contrast is on: the platform's SPI_GETHIGHCONTRAST unless replaced. Wine 8 refuses
+// SPI_SETHIGHCONTRAST, so its tests replace the question to switch high contrast; null puts the platform's back.
+using HighContrastQuery = bool (*)();
+void ReplaceHighContrastQuery(HighContrastQuery query);
+
 // At WM_SYSCOLORCHANGE and WM_SETTINGCHANGE of the main window: when the colours changed, gives the program's
 // window class its new background and repaints every window of the thread, children and frames included.
 void RecolourWindows(HWND mainWindow, bool isModernHost);
