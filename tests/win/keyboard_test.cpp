@@ -122,6 +122,28 @@ TEST_F(KeyboardTest, SpacePressesEscClosesSecondaryWindowsOnly) {
   EXPECT_EQ(Find(L"Resource Usage History"), nullptr);
 }
 
+// Tab and Shift+Tab walk the buttons both ways, wrapping at the ends (Shift held in the thread's key state, which
+// the dialog keyboard reads).
+TEST_F(KeyboardTest, TabAndShiftTabWalkTheButtonsBothWays) {
+  ShowActive();
+  const auto walk = [&](bool shift) {
+    BYTE keys[256]{};
+    GetKeyboardState(keys);
+    keys[VK_SHIFT] = shift ? 0x80 : 0;
+    SetKeyboardState(keys);
+    PressKey(VK_TAB);
+    app_.Pump();
+    keys[VK_SHIFT] = 0;
+    SetKeyboardState(keys);
+    return GetFocus();
+  };
+  EXPECT_EQ(walk(true), HelpButton->HWindow);
+  EXPECT_EQ(walk(true), AboutButton->HWindow);
+  EXPECT_EQ(walk(true), QuitButton->HWindow) << "wraps to the last";
+  EXPECT_EQ(walk(false), AboutButton->HWindow) << "wraps to the first";
+  EXPECT_EQ(walk(false), HelpButton->HWindow);
+}
+
 // Enter presses the default button: in the history window its OK, which closes it.
 TEST_F(KeyboardTest, EnterPressesTheDefaultButton) {
   ShowActive();
