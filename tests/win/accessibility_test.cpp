@@ -74,14 +74,10 @@ class AccessibilityTest : public MainWindowFixture {
 // USER objects.
 TEST_F(AccessibilityTest, EachRowIsNamedAfterItsResourceWithItsValueInWords) {
   ShowAndSample(kLeakyHostScenario);
-  const std::vector<AccessibleNode> rows = NodesWithRole(WalkClient(window_->HWindow), ROLE_SYSTEM_PROGRESSBAR);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, L"Memory");
-  EXPECT_EQ(rows[0].value, L"50% used, 4,096 MB free; alarm below 300 MB");
-  EXPECT_EQ(rows[1].name, L"GDI");
-  EXPECT_EQ(rows[1].value, L"70% used, leaky.exe: 7,000 of 10,000 GDI objects");
-  EXPECT_EQ(rows[2].name, L"User");
-  EXPECT_EQ(rows[2].value, L"8% used, Session: 5,000 of 65,536 USER objects");
+  const std::vector<std::wstring> expected = {L"Memory: 50% used, 4,096 MB free; alarm below 300 MB",
+                                              L"GDI: 70% used, leaky.exe: 7,000 of 10,000 GDI objects",
+                                              L"User: 8% used, Session: 5,000 of 65,536 USER objects"};
+  EXPECT_EQ(Heard(NodesWithRole(WalkClient(window_->HWindow), ROLE_SYSTEM_PROGRESSBAR)), expected);
 }
 
 // Rows without a figure say so; an alarm standing comes first in the row's value.
@@ -194,14 +190,11 @@ TEST_F(AccessibilityTest, TheProcessesWindowIsATableOfNamedRows) {
   EXPECT_EQ(nodes[0].name, L"GUI Objects by Process");
   EXPECT_EQ(nodes[0].value, L"2 processes");
   EXPECT_EQ(nodes[0].childCount, 4) << "the session, two processes and the OK button";
-  const std::vector<AccessibleNode> rows = NodesWithRole(nodes, ROLE_SYSTEM_ROW);
-  ASSERT_EQ(rows.size(), 3u);
-  EXPECT_EQ(rows[0].name, L"Session");
-  EXPECT_EQ(rows[0].value, L"GDI 9,000, USER 5,000, Quota 13% GDI, Growth an hour unknown, Full in unknown");
-  EXPECT_EQ(rows[1].name, L"leaky.exe");
-  EXPECT_EQ(rows[1].value, L"Id 6160, GDI 7,000, USER 200, Quota 70% GDI, Growth an hour unknown, Full in unknown");
-  EXPECT_EQ(rows[2].name, L"quiet.exe");
-  EXPECT_EQ(rows[2].value, L"Id 88, GDI 40, USER 3, Quota 0% GDI, Growth an hour unknown, Full in unknown");
+  const std::vector<std::wstring> expected = {
+      L"Session: GDI 9,000, USER 5,000, Quota 13% GDI, Growth an hour unknown, Full in unknown",
+      L"leaky.exe: Id 6160, GDI 7,000, USER 200, Quota 70% GDI, Growth an hour unknown, Full in unknown",
+      L"quiet.exe: Id 88, GDI 40, USER 3, Quota 0% GDI, Growth an hour unknown, Full in unknown"};
+  EXPECT_EQ(Heard(NodesWithRole(nodes, ROLE_SYSTEM_ROW)), expected) << "the soonest first, then the highest share";
   // The button's own window, after the table (Wine's standard object gives a button the client's role).
   EXPECT_EQ(nodes.back().name, L"OK");
   EXPECT_NE(nodes.back().window, ProcessWindow->HWindow);
@@ -250,14 +243,10 @@ TEST_F(AccessibilityTest, TheHistoryNamesEachSeriesWithItsRange) {
   ASSERT_FALSE(nodes.empty());
   EXPECT_EQ(nodes[0].role, ROLE_SYSTEM_CHART);
   EXPECT_EQ(nodes[0].name, L"Resource Usage History");
-  const std::vector<AccessibleNode> series = NodesWithRole(nodes, ROLE_SYSTEM_STATICTEXT);
-  ASSERT_EQ(series.size(), 3u);
-  EXPECT_EQ(series[0].name, L"Memory");
-  EXPECT_EQ(series[0].value, L"from 25% to 75% over the last 3 samples, now 25%");
-  EXPECT_EQ(series[1].name, L"GDI");
-  EXPECT_EQ(series[1].value, L"from 70% to 80% over the last 3 samples, now 80%");
-  EXPECT_EQ(series[2].name, L"User");
-  EXPECT_EQ(series[2].value, L"8% over the last 3 samples");
+  const std::vector<std::wstring> expected = {L"Memory: from 25% to 75% over the last 3 samples, now 25%",
+                                              L"GDI: from 70% to 80% over the last 3 samples, now 80%",
+                                              L"User: 8% over the last 3 samples"};
+  EXPECT_EQ(Heard(NodesWithRole(nodes, ROLE_SYSTEM_STATICTEXT)), expected);
 }
 
 }  // namespace

@@ -106,4 +106,11 @@ inline std::vector<AccessibleNode> NodesWithRole(const std::vector<AccessibleNod
   return found;
 }
 
+// "name: value" of each node, for comparing a walk with a table of what a reader should hear.
+inline std::vector<std::wstring> Heard(const std::vector<AccessibleNode>& nodes) {
+  std::vector<std::wstring> heard;
+  for (const AccessibleNode& node : nodes) heard.push_back(node.name + L": " + node.value);
+  return heard;
+}
+
 }  // namespace galemetr::test
