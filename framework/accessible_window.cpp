@@ -44,22 +44,35 @@ HWND VisibleChildWindow(HWND window, long wanted, long* count) {
   return nullptr;
 }
 
-class ClientObject final : public IAccessible {
+class ClientObject final : public IAccessible, public IOleWindow {
  public:
   ClientObject(HWND window, IAccessible* standard) : window_(window), standard_(standard) {}
   ClientObject(const ClientObject&) = delete;
   ClientObject& operator=(const ClientObject&) = delete;
 
   // IUnknown. No IEnumVARIANT: the standard object's would list only the child windows, so that a client asks
-  // for the children by their ids instead.
+  // for the children by their ids instead. IOleWindow tells WindowFromAccessibleObject the window.
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID id, void** object) override {
     if (!object) return E_POINTER;
     *object = nullptr;
-    if (id != IID_IUnknown && id != IID_IDispatch && id != __uuidof(IAccessible)) return E_NOINTERFACE;
-    *object = static_cast<IAccessible*>(this);
+    if (id == IID_IOleWindow) {
+      *object = static_cast<IOleWindow*>(this);
+    } else if (id == IID_IUnknown || id == IID_IDispatch || id == __uuidof(IAccessible)) {
+      *object = static_cast<IAccessible*>(this);
+    } else {
+      return E_NOINTERFACE;
+    }
     AddRef();
     return S_OK;
   }
+
+  // IOleWindow.
+  HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
+    if (!window) return E_POINTER;
+    *window = window_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ContextSensitiveHelp(BOOL) override { return E_NOTIMPL; }
   ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&references_)); }
   ULONG STDMETHODCALLTYPE Release() override {
     const LONG left = InterlockedDecrement(&references_);
@@ -275,7 +288,7 @@ bool AnswerAccessibleObject(HWND window, WPARAM flags, LPARAM objectId, LRESULT&
     return false;
   }
   auto* client = new ClientObject(window, standard);
-  result = LresultFromObject(__uuidof(IAccessible), flags, client);
+  result = LresultFromObject(__uuidof(IAccessible), flags, static_cast<IAccessible*>(client));
   client->Release();
   return true;
 }

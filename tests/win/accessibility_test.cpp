@@ -202,6 +202,16 @@ TEST_F(AccessibilityTest, TheProcessesWindowIsATableOfNamedRows) {
   // The first process's row, where the table draws it: from y 56, 16 pixels high, across the table.
   IAccessible* table = ClientObject(ProcessWindow->HWindow);
   ASSERT_NE(table, nullptr);
+  // A reader finds the object's window: Windows asks IOleWindow first, Wine walks the parents.
+  HWND found = nullptr;
+  EXPECT_EQ(WindowFromAccessibleObject(table, &found), S_OK);
+  EXPECT_EQ(found, ProcessWindow->HWindow);
+  IOleWindow* window = nullptr;
+  ASSERT_EQ(table->QueryInterface(IID_IOleWindow, reinterpret_cast<void**>(&window)), S_OK);
+  found = nullptr;
+  EXPECT_EQ(window->GetWindow(&found), S_OK);
+  EXPECT_EQ(found, ProcessWindow->HWindow);
+  window->Release();
   VARIANT second;
   VariantInit(&second);
   second.vt = VT_I4;
