@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/help_text_window.h"
 #include "display/compose_main_window.h"
 #include "display/history_window.h"
 #include "display/main_window_state.h"
@@ -18,6 +19,7 @@
 #include "resources/resource_ids.h"
 #include "tests/win/main_window_fixture.h"
 #include "tests/win/running_program.h"
+#include "tests/win/win_test_support.h"
 
 namespace galemetr::test {
 namespace {
@@ -142,6 +144,22 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheButtonsBothWays) {
   EXPECT_EQ(walk(true), QuitButton->HWindow) << "wraps to the last";
   EXPECT_EQ(walk(false), AboutButton->HWindow) << "wraps to the first";
   EXPECT_EQ(walk(false), HelpButton->HWindow);
+}
+
+// The help text's window, where no browser takes the page, closes at Esc from its text as the others do.
+TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
+  ShowActive();
+  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents));
+  app_.Pump();
+  HWND help = Find(kHelpTextCaption);
+  ASSERT_NE(help, nullptr);
+  SetForegroundWindow(help);
+  app_.Pump();
+  ASSERT_TRUE(IsChild(help, GetFocus())) << "the text has the focus";
+  PressKey(VK_ESCAPE);
+  app_.Pump();
+  EXPECT_FALSE(IsWindow(help));
+  EXPECT_TRUE(IsWindow(window_->HWindow));
 }
 
 // Enter presses the default button: in the history window its OK, which closes it.
