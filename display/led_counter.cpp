@@ -166,22 +166,22 @@ void TLedCounter::RefreshDigits() {
 void TLedCounter::DrawBorder(HDC dc) const {
   // Lines end before their last point, as LineTo draws them.
   const int right = kLedCellWidth * DigitCount + 1;
-  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedPen grey(CreatePen(PS_SOLID, 1, ReliefGrey()));
   ScopedSelect selection(dc, grey.get());
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, right, 0);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, 24);
 
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   MoveToEx(dc, 0, 24, nullptr);
   LineTo(dc, right, 24);
   MoveToEx(dc, right, 0, nullptr);
   LineTo(dc, right, 25);
 
   // Where the grey and the white lines meet.
-  SetPixel(dc, right, 0, kReliefLightGrey);
-  SetPixel(dc, 0, 24, kReliefLightGrey);
+  SetPixel(dc, right, 0, ReliefLightGrey());
+  SetPixel(dc, 0, 24, ReliefLightGrey());
 }
 
 }  // namespace galemetr

@@ -9,6 +9,7 @@
 #include "display/main_window_state.h"
 #include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
+#include "display/row_accessible_win.h"
 #include "display/row_tooltips_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
@@ -58,6 +59,7 @@ void WindowMonitorView::Raise() {
 void WindowMonitorView::SampleTaken(SystemProbe& probe) {
   AttachRowTooltips(Window());
   if (TheResourceState.IsModernHost == 0) return;
+  AnnounceAlarmOnsets(TheResourceState, TheMonitorSettings);
   TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);
   RefreshProcessWindow();
 }

@@ -56,7 +56,8 @@ class TMonitorWindow : public TWindow {
   void WMEndSession(TMessage& message);
   void WMTimer(TMessage& message);
   void ShowFromNotificationArea();
-  void ShowCommandMenu();
+  // The program's commands in a menu at the point (screen coordinates).
+  void ShowCommandMenu(POINT at);
   // A window without an icon to come back from is never left hidden.
   void KeepWindowReachable();
 
@@ -64,6 +65,7 @@ class TMonitorWindow : public TWindow {
   void WMDpiChanged(TMessage& message);
   void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
+  void WMColoursChanged(TMessage& message);
   // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
   void WMMouse(TMessage& message);
@@ -85,6 +87,8 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
       {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+      {OnMessage(WM_SYSCOLORCHANGE), &TMonitorWindow::WMColoursChanged},
+      {OnMessage(WM_SETTINGCHANGE), &TMonitorWindow::WMColoursChanged},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
       {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},

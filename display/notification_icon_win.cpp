@@ -79,6 +79,10 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
     return false;
   }
   face_ = face;
+  // The keyboard's notifications come only with the version asked for.
+  NOTIFYICONDATAW version = Data(0);
+  version.uVersion = NOTIFYICON_VERSION_4;
+  tellsSelections_ = CallShell(NIM_SETVERSION, version) != FALSE;
   tray_ = FindWindowW(L"Shell_TrayWnd", nullptr);
   return true;
 }
@@ -100,6 +104,7 @@ void NotificationIcon::Remove() {
   NOTIFYICONDATAW data = Data(0);
   CallShell(NIM_DELETE, data);
   window_ = nullptr;
+  tellsSelections_ = false;
   tray_ = nullptr;
   face_.reset();
   rule_ = BalloonRule{};
@@ -110,7 +115,8 @@ bool NotificationIcon::PointerRests() const {
 }
 
 bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
-  NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
+  // With version 4 the shell shows the standard tooltip only when asked to.
+  NOTIFYICONDATAW data = Data(NIF_TIP | (tellsSelections_ ? NIF_SHOWTIP : 0) | (newFace ? NIF_ICON : 0));
   HICON icon = newFace ? MakeLiveIconFor(LiveIconKind::Small, window_, state) : nullptr;
   data.hIcon = icon;
   CopyInto(data.szTip, tip.CString());

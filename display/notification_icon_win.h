@@ -50,6 +50,10 @@ class NotificationIcon {
   // afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
+  // The shell took NOTIFYICON_VERSION_4: it tells a selection (NIN_SELECT, NIN_KEYSELECT from Enter or Space
+  // after Win+B) and a context menu (WM_CONTEXTMENU, from the right button, Shift+F10 or the menu key) itself,
+  // at the icon's place; a shell that did not take it sends only the mouse's button messages.
+  bool TellsSelections() const { return tellsSelections_; }
   // Whether the notification area's window that took the icon has gone since (its process ended).
   bool ShellGone() const;
   // At the end of the wait for a new taskbar: takes the icon away and true when the shell is still gone.
@@ -89,6 +93,7 @@ class NotificationIcon {
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
   BalloonRule rule_;
+  bool tellsSelections_ = false;
 };
 
 // The program's one icon, kept by the main window.

@@ -26,7 +26,6 @@ namespace {
 constexpr std::int16_t kRowPitch = 49;
 constexpr std::int16_t kFaceWidth = 348;
 constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
-constexpr std::size_t kTipTextSize = 320;
 // Wide enough for the longest line; a second line names the one that is full sooner.
 constexpr int kTipWidth = 640;
 
@@ -85,12 +84,17 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 
-// Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
-void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
+}  // namespace
+
+void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
+
+void DescribeRowInWords(ResourceKind kind, bool withRowName, std::span<wchar_t> text) {
+  if (text.empty()) return;
   text[0] = L'\0';
   char utf8[kTipTextSize];
   if (kind == ResourceKind::Memory) {
-    DescribeMemoryRow(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, utf8);
+    const auto describe = withRowName ? DescribeMemoryRow : DescribeMemoryFigures;
+    describe(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, std::span<char>(utf8));
   } else {
     const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
     if (!report) return;
@@ -98,12 +102,8 @@ void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
     DescribeGuiLimit(*report, objects, utf8);
     AddSoonerLine(objects, *report, utf8, sizeof utf8);
   }
-  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), static_cast<int>(text.size())) == 0) text[0] = L'\0';
 }
-
-}  // namespace
-
-void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
 
 void AttachRowTooltips(HWND window) {
   const RowsWithTools wanted = RowsWithATip();
@@ -154,7 +154,7 @@ bool AnswerRowTooltip(TMessage& message) {
       request->hdr.code != TTN_GETDISPINFOW) {
     return false;
   }
-  DescribeRow(static_cast<ResourceKind>(request->hdr.idFrom), TheRowTooltips.text);
+  DescribeRowInWords(static_cast<ResourceKind>(request->hdr.idFrom), true, TheRowTooltips.text);
   request->hinst = nullptr;
   request->lpszText = TheRowTooltips.text;
   return true;

@@ -234,3 +234,43 @@ TEST(BalloonText, GdiNamesTheProcessAndItsForecast) {
 
 }  // namespace
 }  // namespace galemetr
+
+namespace galemetr {
+namespace {
+
+// A row's value for a screen reader: the alarm first, the bar's share, the tooltip's lines joined into one.
+TEST(AccessibleRowValue, TheAlarmTheShareAndTheTooltipsWords) {
+  struct Case {
+    const char* name;
+    ResourceKind kind;
+    std::int16_t gdiPercent;
+    Flag16 gdiMeasured;
+    Flag16 discoveryPending;
+    std::wstring_view words;
+    std::wstring value;
+  };
+  const Case cases[] = {
+      {"memory with its words", ResourceKind::Memory, 12, 1, 0, L"22,981 MB free; alarm off",
+       L"23% used, 22,981 MB free; alarm off"},
+      {"at the threshold", ResourceKind::Gdi, 80, 1, 0, L"", L"80% used"},
+      {"one over the threshold", ResourceKind::Gdi, 81, 1, 0, L"", L"alarm, 81% used"},
+      {"over 100, as the bar shows it", ResourceKind::Gdi, 130, 1, 0, L"", L"alarm, 100% used"},
+      {"two lines", ResourceKind::Gdi, 12, 1, 0,
+       L"explorer.exe: 9,000 of 10,000 GDI objects\nleaky.exe: 4,000 of 10,000 GDI objects, full in about 2 min",
+       L"12% used, explorer.exe: 9,000 of 10,000 GDI objects; leaky.exe: 4,000 of 10,000 GDI objects, full in "
+       L"about 2 min"},
+      {"not measured", ResourceKind::Gdi, 0, 0, 0, L"", L"not measured"},
+      {"before the first sample", ResourceKind::Memory, 12, 1, 1, L"x", L"not measured"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResourceState state = Host();
+    state.GdiPercent = c.gdiPercent;
+    state.GdiMeasured = c.gdiMeasured;
+    state.DiscoveryPending = c.discoveryPending;
+    EXPECT_EQ(AccessibleRowValue(c.kind, state, Thresholds(), c.words), c.value);
+  }
+}
+
+}  // namespace
+}  // namespace galemetr

@@ -214,7 +214,7 @@ TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
   const std::vector<HandedCall> modifies = CallsOf(NIM_MODIFY);
   ASSERT_EQ(modifies.size(), 1u);
   const HandedCall& shown = modifies[0];
-  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP)) << "the tooltip asked for at version 4";
   EXPECT_EQ(shown.tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   ASSERT_EQ(shown.iconSize, 16);
   struct Pixel {
@@ -290,7 +290,7 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   EXPECT_TRUE(Handed.empty());
   SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   // While the pointer rests there, each new amount is handed at its sample, and only a new one.
   Handed.clear();
@@ -300,14 +300,14 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   DescribedMemory.ullAvailPageFile = 22979ull << 20;
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 50% \u00B7 User 2%");
 
   objects_.processes[1].gdi = 6000;  // 60 %: a new face and a new tooltip
   Handed.clear();
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 60% \u00B7 User 2%") << "the latest";
   ASSERT_EQ(Handed[0].iconSize, 16);
   EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
