@@ -120,8 +120,9 @@ void AttachRowTooltips(HWND window) {
   InitCommonControlsEx(&classes);
   // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips
   // need no owner (their requests for text go to the tools' window). DetachRowTooltips destroys the control
-  // with the window. Always tips: a monitor is seldom the active window.
-  HWND control = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+  // with the window. Always tips: a monitor is seldom the active window. A tool window: an unowned pop-up
+  // without that style gets a taskbar button of its own, an empty one, while the tip is up.
+  HWND control = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
                                  CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                  ProgramInstance(), nullptr);
   if (!control) return;
