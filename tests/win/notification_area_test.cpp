@@ -15,6 +15,7 @@
 
 #include "app/monitor_app.h"
 #include "display/compose_main_window.h"
+#include "display/live_icon.h"
 #include "display/monitor_view_win.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
@@ -383,6 +384,17 @@ TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
   ASSERT_EQ(size, 16);
   EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
   EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
+
+  // Shown, the caption's icon follows every sample that changes its face, as the bar does.
+  objects_.processes[1].gdi = 7000;  // 70 %
+  Sample();
+  HICON later = smallIcon();
+  ASSERT_NE(later, hidden);
+  const std::vector<COLORREF> followed = PixelsOf(later, size);
+  EXPECT_NE(followed, shown) << "still the 60";
+  HICON drawnNow = MakeLiveIconFor(LiveIconKind::Small, main(), TheResourceState);
+  EXPECT_EQ(followed, PixelsOf(drawnNow, size)) << "the face of the latest sample";
+  DestroyIcon(drawnNow);
 }
 
 TEST_F(NotificationAreaTest, WithoutANotificationAreaTheWindowStaysInTheTaskbar) {
