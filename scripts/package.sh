@@ -12,7 +12,8 @@ release=$top/build/release
 out=$top/build/package
 stage=$out/$name
 
-"$top/scripts/setup-machine.sh" >/dev/null
+# Its lines (one per step, a count every 10 s while packages go in) on the terminal, as for the other scripts.
+"$top/scripts/setup-machine.sh"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build "$release" -j "$jobs" --target galemetr galemetr_help
