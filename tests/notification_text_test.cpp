@@ -242,8 +242,10 @@ TEST(BalloonText, TheSessionAsTheLimitInWords) {
     const wchar_t* line;
   };
   const Case cases[] = {
-      {"growing, 4,800 short", 60736, 4, L"The session's GDI objects reach 65,536 in about 40 min; most: leaky.exe, 7,180"},
-      {"within 15 minutes", 64816, 4, L"The session's GDI objects reach 65,536 in about 6 min; most: leaky.exe, 7,180"},
+      {"growing, 4,800 short", 60736, 4,
+       L"The session's GDI objects reach 65,536 in about 40 min; most: leaky.exe, 7,180"},
+      {"within 15 minutes", 64816, 4,
+       L"The session's GDI objects reach 65,536 in about 6 min; most: leaky.exe, 7,180"},
       {"flat", 60000, 0, L"The session holds 60,000 of 65,536 GDI objects; most: leaky.exe, 7,180"},
   };
   for (const Case& c : cases) {
@@ -253,28 +255,11 @@ TEST(BalloonText, TheSessionAsTheLimitInWords) {
                        "[timeline]\nfree=4G user=900 chat=300/20 leaky=7180/20 gdi=" +
                        std::to_string(c.last - 11 * c.growth) + "\n";
     for (int step = 1; step <= 11; ++step) text += "gdi=" + std::to_string(c.last - (11 - step) * c.growth) + "\n";
-    ScenarioResult parsed = ParseScenario(text, "balloon.scn");
-    ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
-    parsed.machine->clock = FakeClock::Fixed;
-    FakeProbe probe(std::move(*parsed.machine));
-    ResourceState state;
-    DetectWindowsVersion(state, probe);
-    MonitorSettings settings;
-    settings.GdiHeapAlarm = 80;
-    ResourceHistory history;
-    GLOBALENTRY entry;
-    HistoryRepaintSink* none = nullptr;
-    test::QuietView view;
-    const SamplingCycle cycle{state, settings, history, probe, view, entry, none};
-    state.DiscoveryPending = 1;
-    for (std::uint32_t sample = 0; sample < 12; ++sample) {
-      probe.SetTickCount(2000 * sample);
-      state.ForceSample = 1;
-      IdleAction(cycle);
-    }
+    test::DescribedHostCycle cycle(test::ParsedHost(text));
+    for (std::uint32_t sample = 0; sample < 12; ++sample) cycle.SampleAt(2000 * sample);
     AlarmOnsets gdi;
     gdi.Started[static_cast<int>(ResourceKind::Gdi)] = true;
-    EXPECT_EQ(std::wstring(BalloonTextFor(gdi, state, &probe).Text.View()), c.line);
+    EXPECT_EQ(std::wstring(BalloonTextFor(gdi, cycle.state, &cycle.probe).Text.View()), c.line);
   }
 }
 

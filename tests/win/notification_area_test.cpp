@@ -94,14 +94,6 @@ std::vector<HandedCall> CallsOf(DWORD message) {
   return calls;
 }
 
-// Whether the real shell holds an icon of the window's: only an icon it has can be modified.
-bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = kNotificationIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
 
 // The described machine: 16 GB of memory and 16 GB of page file, 22,981 MB of the commit free (30 % used).
 MEMORYSTATUSEX DescribedMemory;

@@ -4,8 +4,6 @@
 // Start Iconic=0 shown.
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -13,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "display/notification_icon_win.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
+#include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
 namespace {
@@ -31,19 +29,10 @@ const char* Named(Where where) {
   return "";
 }
 
-// Whether Wine's shell holds an icon of the window's: only an icon it has can be modified.
-bool ShellHasIconOf(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = kNotificationIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
-
 std::optional<Where> WhereIs(HWND window) {
   const bool visible = IsWindowVisible(window) != FALSE;
   const bool iconic = IsIconic(window) != FALSE;
-  const bool icon = ShellHasIconOf(window);
+  const bool icon = ShellHasIcon(window);
   if (!visible && iconic && icon) return Where::NotificationArea;
   if (visible && iconic && !icon) return Where::CaptionBar;
   if (visible && !iconic) return Where::Shown;

@@ -19,7 +19,8 @@ namespace {
 
 // A balloon of the notification area's that is up; null when none is.
 HWND VisibleBalloon() {
-  for (HWND tip = FindWindowW(TOOLTIPS_CLASSW, nullptr); tip; tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+  for (HWND tip = FindWindowW(TOOLTIPS_CLASSW, nullptr); tip;
+       tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
     if (IsWindowVisible(tip) && (GetWindowLongW(tip, GWL_STYLE) & TTS_BALLOON) != 0) return tip;
   }
   return nullptr;

@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <shellapi.h>
+
+#include "display/notification_icon_win.h"
 #include "framework/window_class.h"
 
 namespace galemetr::test {
@@ -39,6 +42,16 @@ class WindowTest : public ::testing::Test {
     }
   }
 };
+
+// Whether the real shell holds an icon of the window's (of this process or another): only an icon it has can be
+// modified.
+inline bool ShellHasIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = kNotificationIconId;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
 
 // Whether the taskbar of Wine's desktop shows a button for the window, as the user would see it. Its buttons are
 // children of "Shell_TrayWnd" whose control id is the window's handle; the shell brings them up to date when a

@@ -71,8 +71,8 @@ TEST_F(WorkAreaTest, EachWindowLandsInsideTheWorkArea) {
   GetWindowRect(history, &frame);
   EXPECT_TRUE(Inside(frame, kSmallWorkArea)) << "history " << Described(frame);
 
-  for (const auto& [command, caption] : {std::pair{CM_OPTIONS, L"GVT Options"}, std::pair{CM_ABOUT,
-                                                                                            L"About Gustvane GVT"}}) {
+  const std::pair<int, const wchar_t*> dialogs[] = {{CM_OPTIONS, L"GVT Options"}, {CM_ABOUT, L"About Gustvane GVT"}};
+  for (const auto& [command, caption] : dialogs) {
     RECT dialogFrame{};
     ModalDialogWatcher whenOpen(caption, [&](HWND dialog) {
       GetWindowRect(dialog, &dialogFrame);
