@@ -6,6 +6,7 @@
 
 #include "display/page_text.h"
 #include "framework/text_encoding.h"
+#include "framework/work_area.h"
 
 namespace galemetr {
 namespace {
@@ -107,6 +108,7 @@ HWND MakeHelpTextWindow(HWND owner, const std::wstring& pagePath) {
   HWND window = CreateWindowExW(0, kHelpTextClass, kHelpTextCaption, WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
                                 kWidth, kHeight, root, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (!window) return nullptr;
+  KeepInWorkArea(window);
   const std::wstring header = L"No browser could show the help page " + pagePath + L", so here is its text.\r\n\r\n";
   // The text up to the topic is converted on its own, so that the topic's place is known in UTF-16 units.
   const std::string_view body(page.text);

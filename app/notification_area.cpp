@@ -83,7 +83,9 @@ void TMonitorWindow::ShowCommandMenu(POINT at) {
   // Without being the foreground window first, the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(HWindow);
   // The chosen command comes as WM_COMMAND, after the menu has closed.
+  TheNotificationIcon.HoldTip();
   TrackPopupMenu(menu, TPM_RIGHTBUTTON | TPM_BOTTOMALIGN, at.x, at.y, 0, HWindow, nullptr);
+  TheNotificationIcon.ReleaseTip(TheResourceState);
   PostMessageW(HWindow, WM_NULL, 0, 0);
   DestroyMenu(menu);
 }

@@ -58,6 +58,10 @@ void WindowMonitorView::Raise() {
 // The rows' tooltips follow the rows the sample measured.
 void WindowMonitorView::SampleTaken(SystemProbe& probe) {
   AttachRowTooltips(Window());
+  // Shown and restored, the window still shows its icons: the caption's and the taskbar's. Each is made anew only
+  // when its face changed, so that a window brought back from the notification area keeps the latest figure.
+  HWND window = Window();
+  if (window && IsWindowVisible(window) && !IsIconic(window)) RefreshLiveIconWhenChanged(window);
   if (TheResourceState.IsModernHost == 0) return;
   AnnounceAlarmOnsets(TheResourceState, TheMonitorSettings);
   TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);

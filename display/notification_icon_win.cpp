@@ -119,7 +119,7 @@ bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTi
   NOTIFYICONDATAW data = Data(NIF_TIP | (tellsSelections_ ? NIF_SHOWTIP : 0) | (newFace ? NIF_ICON : 0));
   HICON icon = newFace ? MakeLiveIconFor(LiveIconKind::Small, window_, state) : nullptr;
   data.hIcon = icon;
-  CopyInto(data.szTip, tip.CString());
+  CopyInto(data.szTip, tipHeld_ ? L"" : tip.CString());
   if (!CallShell(NIM_MODIFY, data)) {
     // Not taken: handed again at the next sample.
     if (icon) DestroyIcon(icon);
@@ -149,6 +149,23 @@ void NotificationIcon::PointerOver(const ResourceState& state) {
   if (!window_) return;
   pointerTick_ = GetTickCount();
   Refresh(state);
+}
+
+void NotificationIcon::HoldTip() {
+  if (!window_ || tipHeld_) return;
+  tipHeld_ = true;
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CallShell(NIM_MODIFY, data);
+}
+
+void NotificationIcon::ReleaseTip(const ResourceState& state) {
+  if (!tipHeld_) return;
+  tipHeld_ = false;
+  if (!window_) return;
+  tip_ = TipFor(state);
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CopyInto(data.szTip, tip_.CString());
+  CallShell(NIM_MODIFY, data);
 }
 
 void NotificationIcon::ShowBalloon(const BalloonText& balloon) {

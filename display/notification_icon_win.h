@@ -72,6 +72,11 @@ class NotificationIcon {
   // stale one is handed at once, before the shell shows it.
   void PointerOver(const ResourceState& state);
   void ShowBalloon(const BalloonText& balloon);
+  // While the icon's menu is up the shell holds an empty tooltip, which no shell shows: Wine's shows the tip
+  // again half a second after the pointer's next move over the icon, and there it covers the menu's lowest items.
+  // Released, the tip is handed back.
+  void HoldTip();
+  void ReleaseTip(const ResourceState& state);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
@@ -92,6 +97,7 @@ class NotificationIcon {
   std::optional<DWORD> pointerTick_;
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
+  bool tipHeld_ = false;
   BalloonRule rule_;
   bool tellsSelections_ = false;
 };

@@ -116,18 +116,37 @@ AlarmOnsets TakeAlarmOnsets(BalloonRule& rule, const ResourceState& state, const
   return onsets;
 }
 
+namespace {
+
+// The session is one table for every process: the words name it and the process that holds the most of it.
+void DescribeSessionInWords(const GuiObjectOutlook& session, const GuiObjectHistory* outlooks, GuiObjectKind kind,
+                            std::span<char> words) {
+  const std::optional<OutlookOwner> most = outlooks ? outlooks->MostLoaded(kind) : std::nullopt;
+  char unnamed[24];
+  const char* mostName = most ? ProcessName(most->Process->ImageName, most->Process->ProcessId, unnamed) : nullptr;
+  DescribeSessionLimit(session, mostName, most ? most->Outlook->Objects : 0, kind, words);
+}
+
+}  // namespace
+
 void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state,
                        SystemProbe* probe) {
   const bool guiObjects = kind == ResourceKind::Gdi || kind == ResourceKind::User;
   const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
   char words[kBalloonTextCapacity];
   const GuiObjectHistory* outlooks = probe && guiObjects ? probe->GuiObjectOutlooks() : nullptr;
-  if (outlooks && AnyFullSoon(*outlooks, objects)) {
-    const OutlookOwner soonest = *outlooks->Soonest(objects);
+  const GuiLimitReport* limit = probe && guiObjects ? probe->LimitThatBites(kind) : nullptr;
+  const bool fullSoon = outlooks && AnyFullSoon(*outlooks, objects);
+  const OutlookOwner soonest = fullSoon ? *outlooks->Soonest(objects) : OutlookOwner{};
+  if (fullSoon && !soonest.IsSession()) {
     char unnamed[24];
-    const char* who = soonest.IsSession() ? "" : ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId,
-                                                             unnamed);
-    DescribeFullSoon(who, soonest.IsSession(), *soonest.Outlook, objects, words);
+    const char* who = ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId, unnamed);
+    DescribeFullSoon(who, false, *soonest.Outlook, objects, words);
+    AppendUtf8(text, words);
+    return;
+  }
+  if (fullSoon || (limit && limit->IsSession)) {
+    DescribeSessionInWords(fullSoon ? *soonest.Outlook : *limit, outlooks, objects, words);
     AppendUtf8(text, words);
     return;
   }
@@ -135,7 +154,6 @@ void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind,
   text.Append(L" ");
   AppendPercent(text, kind, state);
   text.Append(L" used");
-  const GuiLimitReport* limit = probe && guiObjects ? probe->LimitThatBites(kind) : nullptr;
   if (limit) {
     DescribeGuiLimit(*limit, objects, words);
     text.Append(L" (");

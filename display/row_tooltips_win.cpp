@@ -35,6 +35,7 @@ using RowsWithTools = std::array<bool, std::size(kRowsWithTips)>;
 struct RowTooltips {
   SystemProbe* source = nullptr;
   HWND control = nullptr;
+  HWND owner = nullptr;  // hidden: keeps the control off the taskbar
   // The window the tools lie on and which rows have one; no tools without a control.
   HWND window = nullptr;
   RowsWithTools tools{};
@@ -118,13 +119,22 @@ void AttachRowTooltips(HWND window) {
   // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips
-  // need no owner (their requests for text go to the tools' window). DetachRowTooltips destroys the control
-  // with the window. Always tips: a monitor is seldom the active window.
-  HWND control = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                 ProgramInstance(), nullptr);
-  if (!control) return;
+  // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips'
+  // requests for text go to the tools' window anyway. Owned all the same, by a hidden window of its own: a
+  // taskbar gives every shown top-level window without an owner a button, and Wine's ignores the tool-window
+  // style that keeps Windows' from it. DetachRowTooltips destroys both with the window. Always tips: a monitor
+  // is seldom the active window.
+  HWND owner = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               ProgramInstance(), nullptr);
+  if (!owner) return;
+  HWND control = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, owner, nullptr, ProgramInstance(), nullptr);
+  if (!control) {
+    DestroyWindow(owner);
+    return;
+  }
+  TheRowTooltips.owner = owner;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (wanted[i]) AddRowTool(control, window, kRowsWithTips[i]);
   }
@@ -136,7 +146,9 @@ void AttachRowTooltips(HWND window) {
 
 void DetachRowTooltips() {
   if (TheRowTooltips.control) DestroyWindow(TheRowTooltips.control);
+  if (TheRowTooltips.owner) DestroyWindow(TheRowTooltips.owner);
   TheRowTooltips.control = nullptr;
+  TheRowTooltips.owner = nullptr;
   TheRowTooltips.window = nullptr;
   TheRowTooltips.tools = {};
 }

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/resource_metrics.h"
+
 
 namespace galemetr {
 
@@ -85,6 +87,13 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
   reading.Report.Objects = process.objects;
   reading.Report.Limit = process.limit;
   return reading;
+}
+
+std::int16_t ShareUsedPercent(const GuiObjectOutlook& outlook) {
+  if (outlook.Limit == 0) return 0;
+  // A limit above the heap's 65,536 does not occur (quotas are held at the session's table).
+  const HeapSpaces spaces = SpacesUnder(Load{outlook.Objects, std::min(outlook.Limit, kSessionObjectLimit)});
+  return ComputeHeapPercent(spaces.FreeBytes, spaces.Size);
 }
 
 const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,

@@ -68,6 +68,11 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
                                                std::span<const ProcessGuiObjects> processes,
                                                std::uint32_t registryQuota);
 
+// The share of its limit an outlook holds, in whole percent, by the bars' rule: 100 less the whole percent free
+// (so rounded up: 70.0 % reads 70, 70.4 % and 70.5 % read 71), 100 at or above the limit, 0 without a limit.
+// Every view of a share (the bars, the tray, the metrics, the processes' window) reads the same figure.
+std::int16_t ShareUsedPercent(const GuiObjectOutlook& outlook);
+
 // The image name, or "Process 1234" where it could not be read (written into `room`), so that an unnamed
 // process still says which it is.
 const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,

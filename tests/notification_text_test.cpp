@@ -11,6 +11,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
+#include "tests/described_host_cycle.h"
 
 namespace galemetr {
 namespace {
@@ -229,6 +230,36 @@ TEST(BalloonText, GdiNamesTheProcessAndItsForecast) {
     const BalloonText balloon = BalloonTextFor(gdi, state, &probe);
     EXPECT_EQ(std::wstring(balloon.Title.View()), L"Running low: GDI");
     EXPECT_EQ(std::wstring(balloon.Text.View()), c.line);
+  }
+}
+
+// When the session is the tighter limit, its line says so in words, with the process that holds the most.
+TEST(BalloonText, TheSessionAsTheLimitInWords) {
+  struct Case {
+    const char* name;
+    int last;    // the session's GDI objects at the twelfth sample
+    int growth;  // objects a 2-second sample: 4 is 7,200 an hour
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {"growing, 4,800 short", 60736, 4,
+       L"The session's GDI objects reach 65,536 in about 40 min; most: leaky.exe, 7,180"},
+      {"within 15 minutes", 64816, 4,
+       L"The session's GDI objects reach 65,536 in about 6 min; most: leaky.exe, 7,180"},
+      {"flat", 60000, 0, L"The session holds 60,000 of 65,536 GDI objects; most: leaky.exe, 7,180"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+                       "[process]\nname = chat\nimage = chat.exe\nid = 77\n"
+                       "[timeline]\nfree=4G user=900 chat=300/20 leaky=7180/20 gdi=" +
+                       std::to_string(c.last - 11 * c.growth) + "\n";
+    for (int step = 1; step <= 11; ++step) text += "gdi=" + std::to_string(c.last - (11 - step) * c.growth) + "\n";
+    test::DescribedHostCycle cycle(test::ParsedHost(text));
+    for (std::uint32_t sample = 0; sample < 12; ++sample) cycle.SampleAt(2000 * sample);
+    AlarmOnsets gdi;
+    gdi.Started[static_cast<int>(ResourceKind::Gdi)] = true;
+    EXPECT_EQ(std::wstring(BalloonTextFor(gdi, cycle.state, &cycle.probe).Text.View()), c.line);
   }
 }
 

@@ -51,11 +51,11 @@ TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
   BuildProcessList(history, order, list);
 
   EXPECT_EQ(Columns(list.session),
-            (std::vector<std::string>{"Session", "", "12,011", "9,000", "18% GDI", "+1,000", "about 2 days"}));
+            (std::vector<std::string>{"Session", "", "12,011", "9,000", "19% GDI", "+1,000", "about 2 days"}));
   ASSERT_EQ(list.shown, 4u);
   EXPECT_EQ(list.more, 0u);
   EXPECT_EQ(Columns(list.rows[0]),
-            (std::vector<std::string>{"leaky.exe", "4242", "9,794", "40", "97% GDI", "+5,000", "about 2 min"}));
+            (std::vector<std::string>{"leaky.exe", "4242", "9,794", "40", "98% GDI", "+5,000", "about 2 min"}));
   EXPECT_TRUE(list.rows[0].fullSoon);
   EXPECT_EQ(Columns(list.rows[1]),
             (std::vector<std::string>{"chat.exe", "77", "300", "9,000", "90% USER", "+1,000", "about 60 min"}));

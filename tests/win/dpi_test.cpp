@@ -327,7 +327,9 @@ TEST_F(ScreenDpiTest, OptionsDialogHoldsItsControlsAtTheFactor) {
     EXPECT_EQ(ok.right - ok.left, 60 * f);
     EXPECT_EQ(ok.bottom - ok.top, 30 * f);
     EXPECT_EQ(lastEdit.left, 278 * f);
-    EXPECT_EQ(lastEdit.top, (isWin31 ? 140 : 86) * f);
+    // Centred on its place, as high as its text and frame.
+    EXPECT_LE(std::abs(lastEdit.top + lastEdit.bottom - (2 * (isWin31 ? 140 : 86) + 24) * f), 1);
+    EXPECT_LT(lastEdit.bottom - lastEdit.top, 24 * f);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "control " << i + 1);
       EXPECT_GE(controls[i].left, 0);

@@ -22,6 +22,7 @@
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
 namespace {
@@ -39,7 +40,7 @@ HWND RowTooltipsOf(HWND window) {
         wchar_t className[64] = L"";
         GetClassNameW(candidate, className, 64);
         if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0) return TRUE;
-        // The control has no owner: it is the one whose tools lie on the window.
+        // The control whose tools lie on the window.
         TTTOOLINFOW tool{};
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
         if (!SendMessageW(candidate, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != s->owner) {
@@ -176,6 +177,10 @@ TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
   wchar_t shown[128] = L"";
   GetWindowTextW(control, shown, 128);
   EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
+  // The tip is no window of the taskbar's: only the main window has a button there.
+  EXPECT_TRUE(TaskbarShowsButtonFor(window_->HWindow));
+  ASSERT_TRUE(IsWindowVisible(control));
+  EXPECT_FALSE(TaskbarShowsButtonFor(control));
 }
 
 TEST_F(RowTooltipsTest, OneToolPerRowAcrossTheRow) {
