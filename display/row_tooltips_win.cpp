@@ -85,6 +85,16 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 
+// A last line when Windows takes the registry's quota at an end of its range: "USER quota 18,000 (registry 30,000)".
+void AddHeldQuotaLine(GuiObjectKind kind, char* text, std::size_t room) {
+  const GuiObjectHistory* history = TheRowTooltips.source->GuiObjectOutlooks();
+  if (!history) return;
+  const std::size_t used = std::strlen(text);
+  if (used + 2 >= room) return;
+  DescribeHeldQuota(kind, history->Quotas().Of(kind), std::span<char>(text + used + 1, room - used - 1));
+  if (text[used + 1] != '\0') text[used] = '\n';
+}
+
 // Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
 void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
   text[0] = L'\0';
@@ -97,6 +107,7 @@ void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
     const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
     DescribeGuiLimit(*report, objects, utf8);
     AddSoonerLine(objects, *report, utf8, sizeof utf8);
+    AddHeldQuotaLine(objects, utf8, sizeof utf8);
   }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
 }
