@@ -90,10 +90,18 @@ void LayOut(HWND window) {
   }
 }
 
-// The program's dialog font at the window's factor (the system's GUI font at 1) for the text and the button.
+// The dialogs' 8 points at 96 DPI, in the face DialogFontAt scales: the font at factor 1 whatever the system's DPI
+// (the stock GUI font follows the system's DPI, not the window's). Made at its first use, kept for the run.
+HFONT FontAtFactorOne() {
+  static HFONT font = CreateFontW(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                                  CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, L"Tahoma");
+  return font;
+}
+
+// The program's dialog font at the window's factor for the text and the button.
 void GiveFontAtFactor(HWND window) {
   const int factor = PixelScaleOf(window);
-  HFONT font = factor > 1 ? DialogFontAt(factor) : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+  HFONT font = factor > 1 ? DialogFontAt(factor) : FontAtFactorOne();
   for (const int id : {kTextId, kBrowserButtonId}) {
     if (HWND control = GetDlgItem(window, id)) SendMessageW(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   }

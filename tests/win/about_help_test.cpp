@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/help.h"
@@ -747,9 +749,10 @@ TEST(HelpInTheProgram, WithoutABrowserHelpShowsTheTextWindowAndNoMessage) {
 std::optional<long> SamplesTaken(const std::filesystem::path& prom) {
   const std::optional<std::string> text = ReadFileBytes(prom);
   if (!text) return std::nullopt;
-  const std::size_t at = text->find("\ngalemetr_samples_total ");
+  constexpr std::string_view kSeries = "\ngalemetr_samples_total ";
+  const std::size_t at = text->find(kSeries);
   if (at == std::string::npos) return std::nullopt;
-  return std::stol(text->substr(at + 25));
+  return std::strtol(text->c_str() + at + kSeries.size(), nullptr, 10);
 }
 
 // The real program on the machine it runs on, with a "browser" that ends with 0 and shows nothing (as run-mailcap
