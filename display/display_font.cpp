@@ -86,7 +86,8 @@ HFONT MakeDisplayFont(int factor) {
   std::optional<std::size_t> chosen;
   {
     ScreenFaceOffers offers;
-    chosen = ChooseFontRequest(requests, factor, [&offers](const FontRequest& request) { return offers.Offer(request); });
+    chosen = ChooseFontRequest(requests, factor,
+                               [&offers](const FontRequest& request) { return offers.Offer(request); });
   }
   if (chosen) return CreateRequested(requests[*chosen]);
   // No face fits: the one asked for, as the system gives it (above factor 1, at least at the layout's size).

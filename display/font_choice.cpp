@@ -23,8 +23,9 @@ constexpr FontRequest kRequests[] = {
 constexpr int kWrittenCellHeight = 15;
 
 // Above factor 1, fixed outline faces by name. Under Wine, DejaVu Sans Mono (which the machine's set-up installs)
-// comes first, so that the face does not depend on what else is installed: Courier New there is whatever
-// fontconfig makes of it (Nimbus Mono PS, Liberation Mono, DejaVu Sans Mono). Windows has Courier New of its own.
+// comes first, so that the face does not depend on what else is installed: Courier New there is whatever Wine
+// and fontconfig substitute (measured: Noto Sans Mono with the fonts ImageMagick brings, whose scale marks miss
+// their points; DejaVu Sans Mono on a bare machine). Windows has Courier New of its own.
 constexpr std::wstring_view kOutlineFaces[] = {L"DejaVu Sans Mono", L"Liberation Mono", L"Courier New"};
 
 wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
