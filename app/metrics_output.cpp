@@ -44,8 +44,7 @@ void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSetting
 
 void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }
 
-void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output) {
-  const MetricsFolderChoice choice = ReadMetricsFolder(settingsFile);
+void StartMetricsOutput(const MetricsFolderChoice& choice, std::optional<MetricsOutput>& output) {
   if (!choice.Refusal.empty()) SayOnStandardError(choice.Refusal);
   if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)));
 }

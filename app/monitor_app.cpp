@@ -3,6 +3,7 @@
 
 #include "display/compose_main_window.h"
 #include "framework/window.h"
+#include "metrics/metrics_folder.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_history.h"
@@ -29,7 +30,7 @@ void TMonitorApp::InitInstance() {
     ShowMainWindow();
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
     ExtendSystemMenu(MainWindow->HWindow);
-    StartMetricsOutput(SettingsFilePath(), metrics_);
+    StartMetricsOutput(TheMetricsFolderChoice, metrics_);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }

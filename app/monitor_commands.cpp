@@ -49,7 +49,16 @@ void TMonitorWindow::WMLButtonDblClk(TMessage& message) {
 // Through WM_CLOSE, so that the Quit button, the system menu's "Quit " and its Close take one close path.
 void TMonitorWindow::CmQuit(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
+namespace {
+
+// The commands of a machine of today: a described Windows 3.x machine has neither item, and a command sent
+// there anyway goes where every other system command goes.
+bool IsModernHostCommand(WPARAM command) { return command == CM_PROCESSES || command == CM_TRAY_ICON; }
+
+}  // namespace
+
 void TMonitorWindow::WMSysCommand(TMessage& message) {
+  if (IsModernHostCommand(message.WParam) && TheResourceState.IsModernHost == 0) return DefWndProc(message);
   // The whole parameter is compared: the system's own commands keep their default processing.
   switch (message.WParam) {
     case CM_ABOUT: return CmAbout(message);

@@ -60,6 +60,11 @@ void TLedCounter::SetValue(std::int32_t value) {
 }
 
 void TLedCounter::ShowDashes() {
+  // Only the host shows dashes: its picture is loaded at the first need, so a described Windows 3.x machine holds
+  // the eleven pictures of its read-outs and no more.
+  if (!DigitBitmaps[kLedDashPicture]) {
+    DigitBitmaps[kLedDashPicture] = LoadBitmapW(ProgramInstance(), kPictureNames[kLedDashPicture]);
+  }
   Dashed = 1;
   RefreshDigits();
 }
@@ -142,8 +147,9 @@ void TLedCounter::SetClockTime(std::int32_t clockTime) {
   ClockParts = ClockPartsOf(clockTime);
 }
 
+// The digits and the colon; the dash waits for ShowDashes.
 void TLedCounter::LoadPictures() {
-  for (int picture = 0; picture < kLedPictureCount; ++picture) {
+  for (int picture = 0; picture < kLedDashPicture; ++picture) {
     DigitBitmaps[picture] = LoadBitmapW(ProgramInstance(), kPictureNames[picture]);
   }
 }

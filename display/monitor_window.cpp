@@ -3,6 +3,7 @@
 #include "display/monitor_window.h"
 
 #include <cwchar>
+#include <string>
 #include <string_view>
 
 #include "display/display_font.h"
@@ -21,6 +22,7 @@
 #include "framework/controls.h"
 #include "framework/error_box.h"
 #include "framework/gdi_scoped.h"
+#include "metrics/metrics_folder.h"
 #include "resources/resource_ids.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
@@ -162,12 +164,14 @@ void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
        face.Scaled(RowTop(ResourceKind::Memory) + kUnitMarkDown), mark);
 }
 
-// The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
+// The settings, read once at start, the metrics folder with them; a write-back that fails is said on standard
+// error, the values read staying in force.
 void LoadSettingsAtStart(MonitorSettings& settings) {
   const std::filesystem::path file = SettingsFilePath();
-  if (const SaveResult saved = LoadSettings(settings, file); !saved) {
-    WriteErrorLine(SaveFailureMessage(file, saved.failure));
-  }
+  std::string text;
+  const SaveResult saved = LoadSettings(settings, file, &text);
+  TheMetricsFolderChoice = ChooseMetricsFolder(text);
+  if (!saved) WriteErrorLine(SaveFailureMessage(file, saved.failure));
 }
 
 }  // namespace

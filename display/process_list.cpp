@@ -58,6 +58,18 @@ void WriteRow(const char* image, std::uint32_t id, const GuiObjectOutlook& gdi, 
   WriteForecast(outlook, row);
 }
 
+// Each held quota's words, joined by a comma.
+void WriteQuotaNote(const GuiObjectQuotas& quotas, std::array<char, 2 * kImageNameSize>& note) {
+  std::size_t used = 0;
+  for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
+    char said[kImageNameSize];
+    DescribeHeldQuota(kind, quotas.Of(kind), said);
+    if (said[0] == '\0') continue;
+    const int written = std::snprintf(note.data() + used, note.size() - used, "%s%s", used ? ", " : "", said);
+    if (written > 0) used = std::min(note.size() - 1, used + static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
 void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
@@ -68,6 +80,7 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   if (gdi && user) {
     WriteRow("Session", 0, *gdi, *user, LargerShareKind(*gdi, *user), list.session);
   }
+  WriteQuotaNote(history.Quotas(), list.quotaNote);
   const std::span<const TrackedProcess> processes = history.Processes();
   order.assign(processes.begin(), processes.end());
   list.total = order.size();

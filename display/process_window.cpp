@@ -91,6 +91,17 @@ void DrawRow(const ScaledFace& face, const ProcessRowText& row, int y) {
   }
 }
 
+// Under the last row, up to the table's right edge: why a quota is not the registry's figure.
+void DrawQuotaNote(const ScaledFace& face, const ProcessListText& list) {
+  if (list.quotaNote[0] == '\0') return;
+  wchar_t text[2 * kImageNameSize];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, list.quotaNote.data(), -1, text, 2 * kImageNameSize);
+  if (length <= 1) return;
+  SetTextAlign(face.TextTarget(), TA_RIGHT | TA_TOP);
+  face.Text(kClientWidth - 12, kMoreTop, std::wstring_view(text, static_cast<std::size_t>(length - 1)));
+  SetTextAlign(face.TextTarget(), TA_LEFT | TA_TOP);
+}
+
 }  // namespace
 
 void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
@@ -121,6 +132,7 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   } else if (list.shown == 0) {
     face.Text(kColumns[0].x, kFirstRowTop, L"No process is counted.");
   }
+  DrawQuotaNote(face, list);
   SetTextAlign(dc, keepAlign);
   SetTextColor(dc, keepColour);
 }

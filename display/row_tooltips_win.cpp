@@ -85,6 +85,16 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 
+// A last line when Windows takes the registry's quota at an end of its range: "USER quota 18,000 (registry 30,000)".
+void AddHeldQuotaLine(GuiObjectKind kind, char* text, std::size_t room) {
+  const GuiObjectHistory* history = TheRowTooltips.source->GuiObjectOutlooks();
+  if (!history) return;
+  const std::size_t used = std::strlen(text);
+  if (used + 2 >= room) return;
+  DescribeHeldQuota(kind, history->Quotas().Of(kind), std::span<char>(text + used + 1, room - used - 1));
+  if (text[used + 1] != '\0') text[used] = '\n';
+}
+
 }  // namespace
 
 void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
@@ -102,6 +112,7 @@ void DescribeRowInWords(ResourceKind kind, bool withRowName, std::span<wchar_t> 
     const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
     DescribeGuiLimit(*report, objects, utf8);
     AddSoonerLine(objects, *report, utf8, sizeof utf8);
+    AddHeldQuotaLine(objects, utf8, sizeof utf8);
   }
   if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), static_cast<int>(text.size())) == 0) text[0] = L'\0';
 }

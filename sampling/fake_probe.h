@@ -72,13 +72,13 @@ struct FakeProcess {
 // are set in the FakeMachine as the host's probe would report them; these are the GUI objects.
 struct FakeHost {
   bool countsGuiObjects = true;
-  GuiObjectQuotas quotas;  // 0 where the registry names none
+  GuiObjectQuotas quotas;  // as the registry holds them; nothing where it names none
   // A process runs from the first step that gives its counts until a step ends it.
   std::vector<FakeProcess> processes;
 };
 
 // Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock, in the
-// steps of the machines it describes (kDescribedTickStepMs).
+// steps of the machine it describes: kDescribedTickStepMs on Windows 3.x, 1 ms on a machine of today.
 enum class FakeClock { Fixed, Running };
 
 // The tick count's step on Windows 3.x: its timer ran at 18.2 Hz.

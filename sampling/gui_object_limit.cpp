@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/grouped_digits.h"
 #include "sampling/resource_metrics.h"
 
 
@@ -57,9 +58,22 @@ HeapSpaces SpacesUnder(Load load) {
 
 }  // namespace
 
-std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
-  if (registryQuota == 0) return kDefaultProcessObjectQuota;
-  return std::min(registryQuota, kSessionObjectLimit);
+std::uint32_t EffectiveQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota) {
+  if (!registryQuota) return kDefaultProcessObjectQuota;
+  return kind == GuiObjectKind::Gdi ? std::clamp(*registryQuota, kLeastGdiQuota, kMostGdiQuota)
+                                    : std::clamp(*registryQuota, kLeastUserQuota, kMostUserQuota);
+}
+
+void DescribeHeldQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota, std::span<char> text) {
+  if (text.empty()) return;
+  text[0] = '\0';
+  const std::uint32_t quota = EffectiveQuota(kind, registryQuota);
+  if (!registryQuota || *registryQuota == quota) return;
+  char held[16];
+  char registry[16];
+  WriteGrouped(quota, held, sizeof held);
+  WriteGrouped(*registryQuota, registry, sizeof registry);
+  std::snprintf(text.data(), text.size(), "%s quota %s (registry %s)", GuiObjectKindName(kind), held, registry);
 }
 
 std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
@@ -69,7 +83,7 @@ std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::opt
 
 std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
                                                std::span<const ProcessGuiObjects> processes,
-                                               std::uint32_t registryQuota) {
+                                               std::optional<std::uint32_t> registryQuota) {
   sessionObjects = SessionOrSummedObjects(kind, sessionObjects, processes);
   if (!sessionObjects) return std::nullopt;
   const Load session{*sessionObjects, kSessionObjectLimit};
@@ -79,7 +93,7 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
 
   const ProcessGuiObjects* most = MostLoaded(processes, kind);
   if (!most) return reading;
-  const Load process{ObjectsOf(*most, kind), EffectiveQuota(registryQuota)};
+  const Load process{ObjectsOf(*most, kind), EffectiveQuota(kind, registryQuota)};
   if (!LeavesLessFree(process, session)) return reading;
   reading.Spaces = SpacesUnder(process);
   reading.Report.IsSession = false;

@@ -40,8 +40,7 @@ void GuiObjectReadings::TakePass() {
   }
   history_.Record(clock_.ReadTickCount(), sessionObjects, pass.Processes, *quotas_, source_);
   for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
-    const std::uint32_t quota = kind == GuiObjectKind::Gdi ? quotas_->Gdi : quotas_->User;
-    readings_[Index(kind)] = TighterGuiLimit(kind, sessionObjects[Index(kind)], pass.Processes, quota);
+    readings_[Index(kind)] = TighterGuiLimit(kind, sessionObjects[Index(kind)], pass.Processes, quotas_->Of(kind));
     NameAndForecast(kind);
   }
   unread_ = {true, true};

@@ -196,7 +196,7 @@ class ScenarioParser {
   bool HostStepToken(const std::string& name, std::string_view value, FakeStep& step, StepValues& given);
   bool ProcessCounts(const std::string& name, std::string_view value, FakeStep& step);
   bool Size(std::string_view what, std::string_view text, std::uint64_t& value);
-  bool Quota(std::string_view what, std::string_view text, std::uint32_t& value);
+  bool Quota(std::string_view what, std::string_view text, std::optional<std::uint32_t>& value);
   bool IsHost() const { return hostLine_ != 0; }
 
   bool Number(std::string_view what, std::string_view text, std::uint64_t largest, std::uint64_t& value);
@@ -829,14 +829,14 @@ bool ScenarioParser::Size(std::string_view what, std::string_view text, std::uin
 }
 
 // A quota as the registry holds it, or absent where it names none.
-bool ScenarioParser::Quota(std::string_view what, std::string_view text, std::uint32_t& value) {
+// Any value a registry DWORD can hold: the program takes it into Windows' range as it does the registry's.
+bool ScenarioParser::Quota(std::string_view what, std::string_view text, std::optional<std::uint32_t>& value) {
   if (SameWord(text, "absent")) {
-    value = 0;
+    value.reset();
     return true;
   }
   std::uint64_t quota = 0;
-  if (!Number(what, text, kMaxScenarioObjects, quota)) return false;
-  if (quota == 0) return Fail(std::string(what) + " is at least 1, or absent");
+  if (!Number(what, text, std::numeric_limits<std::uint32_t>::max(), quota)) return false;
   value = static_cast<std::uint32_t>(quota);
   return true;
 }

@@ -7,7 +7,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb x11-utils
-  # The fixed outline face Wine writes the texts in above 96 DPI (its own fixed faces are bitmaps only).
+  # DejaVu Sans Mono, the fixed outline face the program asks for first above 96 DPI, so that it is the same
+  # whatever other fonts the machine has (Wine's own fixed faces are bitmaps only).
   fonts-dejavu-core
   clang libclang-rt-14-dev
   prometheus prometheus-node-exporter curl

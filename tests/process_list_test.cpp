@@ -32,6 +32,32 @@ std::vector<std::string> Columns(const ProcessRowText& row) {
   return columns;
 }
 
+// Under the table, the quotas Windows takes at an end of their range, with the registry's figures; nothing for a
+// quota within its range or absent.
+TEST(ProcessList, SaysWhichQuotaIsHeldAtAnEndOfItsRange) {
+  struct Case {
+    GuiObjectQuotas quotas;
+    const char* note;
+  };
+  const Case cases[] = {
+      {{std::nullopt, 30000}, "USER quota 18,000 (registry 30,000)"},
+      {{0, 30000}, "GDI quota 256 (registry 0), USER quota 18,000 (registry 30,000)"},
+      {{12000, 18000}, ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    Names names;
+    GuiObjectHistory history;
+    const ProcessGuiObjects process{4242, 100, 100, true, 1};
+    history.Record(0, {100u, 100u}, std::span(&process, 1), c.quotas, names);
+    std::vector<TrackedProcess> order;
+    ProcessListText list;
+    BuildProcessList(history, order, list);
+    EXPECT_STREQ(list.quotaNote.data(), c.note);
+  }
+}
+
 TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
   Names names;
   GuiObjectHistory history;

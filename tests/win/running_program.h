@@ -85,6 +85,18 @@ class RunningProgram {
     return found;
   }
 
+  // The same once it is shown: a window the program fills before it shows it (a message box, the help) is read
+  // only then.
+  HWND WaitForShownWindow(const wchar_t* className, const wchar_t* caption,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) const {
+    HWND found = nullptr;
+    Eventually([&] {
+      found = FindOwnWindow(className, caption);
+      return found && IsWindowVisible(found);
+    }, timeout);
+    return found && IsWindowVisible(found) ? found : nullptr;
+  }
+
   // The main window, once the program has shown it and reached its message loop.
   HWND WaitForMainWindow() const {
     HWND window = nullptr;
