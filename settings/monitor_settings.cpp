@@ -78,11 +78,15 @@ SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const
 
 }  // namespace
 
-SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
-  RemoveStaleTemporaryFiles(file);
+void ReadSettings(MonitorSettings& settings, const fs::path& file) {
   const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
   for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
   ReadKey(text, kTrayIconKey, settings);
+}
+
+SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
+  RemoveStaleTemporaryFiles(file);
+  ReadSettings(settings, file);
   return SaveSettings(settings, file);
 }
 

@@ -29,6 +29,8 @@ struct MonitorSettings {
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
+// Fills every field from the file, each missing value taking its default, and writes nothing (a check's read).
+void ReadSettings(MonitorSettings& settings, const std::filesystem::path& file);
 // Fills every field from the file, each missing value taking its default, then writes the ten back; the result
 // is that of the write.
 SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
