@@ -15,6 +15,7 @@ HeadlessMonitor::HeadlessMonitor(SystemProbe& probe, const MonitorSettings& sett
 void HeadlessMonitor::Start() {
   DetectWindowsVersion(state_, probe_);
   state_.FreeMemoryKB = ReadFreeMemoryKB(probe_);
+  startFreeMemoryKB_ = state_.FreeMemoryKB;
   state_.DiscoveryPending = 1;
   state_.ForceSample = 1;
   IdleAction(cycle_);

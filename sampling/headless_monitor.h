@@ -48,6 +48,8 @@ class HeadlessMonitor {
   void WatchFor(std::chrono::milliseconds watch);
 
   const ResourceState& State() const { return state_; }
+  // The free memory the start read, before the first sample (the first step of a recording).
+  std::int32_t StartFreeMemoryKB() const { return startFreeMemoryKB_; }
   SystemProbe& Probe() { return probe_; }
   const SilentView& View() const { return view_; }
 
@@ -56,6 +58,7 @@ class HeadlessMonitor {
   const MonitorSettings& settings_;
   SilentView view_;
   ResourceState state_{};
+  std::int32_t startFreeMemoryKB_ = 0;
   ResourceHistory history_{};
   GLOBALENTRY entry_{};
   HistoryRepaintSink* openHistoryWindow_ = nullptr;

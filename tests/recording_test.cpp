@@ -1,0 +1,216 @@
+// --record's file: a recording replays with the recorded run's metrics text at every sample, a recording of
+// the replay is the recording again, and a recording cut anywhere replays to its last whole sample or is refused
+// with its line.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "metrics/exposition_text.h"
+#include "metrics/galemetr_metrics.h"
+#include "metrics/gui_object_figures.h"
+#include "sampling/fake_probe.h"
+#include "sampling/headless_monitor.h"
+#include "sampling/scenario_file.h"
+#include "sampling/scenario_recorder.h"
+
+namespace galemetr {
+namespace {
+
+class TextSink final : public RecordingSink {
+ public:
+  bool Append(std::string_view text) override {
+    if (text_.size() + text.size() > room_) return false;
+    text_ += text;
+    return true;
+  }
+  std::string text_;
+  std::size_t room_ = SIZE_MAX;
+};
+
+MonitorSettings DefaultSettings() {
+  MonitorSettings settings;
+  settings.TestSeconds = 2;
+  settings.GlobalMemoryAlarm = 300;
+  settings.GdiHeapAlarm = settings.UserHeapAlarm = settings.MenuHeapAlarm = settings.StringHeapAlarm = 80;
+  return settings;
+}
+
+FakeMachine Parsed(const std::string& text) {
+  ScenarioResult result = ParseScenario(text, "case.scn");
+  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
+  FakeMachine machine = result.machine.value_or(FakeMachine{});
+  machine.clock = FakeClock::Fixed;
+  return machine;
+}
+
+std::string ShippedText(const char* name) {
+  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
+  std::ifstream stream(std::filesystem::path(source ? source : ".") / "scenarios" / name, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(stream), {});
+}
+
+struct RecordedRun {
+  std::vector<std::string> metrics;  // the metrics text after each sample
+  std::string recording;
+};
+
+// The start and `samples` samples, `spacing` ms apart on the machine's clock, recorded as it goes.
+RecordedRun RunAndRecord(FakeMachine machine, int samples, std::uint32_t spacing, std::size_t room = SIZE_MAX) {
+  const MonitorSettings settings = DefaultSettings();
+  FakeProbe probe(std::move(machine));
+  HeadlessMonitor monitor(probe, settings);
+  TextSink sink;
+  sink.room_ = room;
+  ScenarioRecorder recorder(sink);
+  RecordedRun run;
+  probe.SetTickCount(50000);
+  monitor.Start();
+  for (int sample = 0; sample < samples; ++sample) {
+    if (sample > 0) {
+      probe.SetTickCount(50000 + spacing * static_cast<std::uint32_t>(sample));
+      monitor.TakeSampleNow();
+    }
+    ExpositionText text(kMetricsTextCapacity);
+    WriteMetrics({monitor.State(), settings, "test", 0, GuiObjectFiguresOf(monitor.State(), probe)}, text);
+    run.metrics.emplace_back(text.Text());
+    recorder.AfterSample(monitor.State(), probe, monitor.StartFreeMemoryKB());
+  }
+  run.recording = sink.text_;
+  return run;
+}
+
+std::string Processes(int count) {
+  std::string text;
+  for (int index = 0; index < count; ++index) {
+    text += "[process]\nname = q" + std::to_string(index) + "\nimage = app" + std::to_string(index) +
+            ".exe\nid = " + std::to_string(1000 + 4 * index) + "\n";
+  }
+  return text;
+}
+
+std::string ThousandsOfProcesses() {
+  std::string text = "[host]\nphysical memory = 64G\ncommit limit = 80G\n" + Processes(2000) + "[timeline]\nfree=30G\n";
+  for (int step = 0; step < 12; ++step) {
+    text += "free=" + std::to_string(30000 - step) + "M";
+    for (int index = step; index < 2000; index += 40) {
+      text += " q" + std::to_string(index) + "=" + std::to_string(10 + step * index % 97) + "/" + std::to_string(3 + step);
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+struct RoundTripCase {
+  const char* name;
+  std::string text;
+  int samples;
+};
+
+std::vector<RoundTripCase> Cases() {
+  const std::string head = "[host]\nphysical memory = 16G\npage file = 4G\n";
+  return {
+      {"the shipped leak", ShippedText("host-gdi-leak.scn"), 30},
+      {"the shipped machine at rest", ShippedText("host-steady.scn"), 20},
+      {"a restart that takes the ended process's id",
+       head + "gdi quota = 5000\n[process]\nname = a\nimage = app.exe\nid = 77\n[process]\nname = b\nimage = app.exe\n"
+              "id = 77\n[timeline]\nfree=8G gdi=3000 user=2000 a=100/50\na=400/50\na=700/50\na=end b=20/5\nb=40/5\n"
+              "b=60/5\nb=80/5\n",
+       12},
+      {"a session tighter than any quota",
+       head + "[process]\nname = a\nimage = a.exe\nid = 8\n[timeline]\nfree=8G gdi=60000 user=17000 a=900/90\n"
+              "gdi=60100\ngdi=60200\ngdi=60300\ngdi=60400\ngdi=60500\ngdi=60600\ngdi=60700\ngdi=60800\ngdi=60900\n",
+       14},
+      {"a host that cannot count GUI objects",
+       head + "gui objects = not counted\n[timeline]\nfree=8G\nfree=7G\nfree=7G\nfree=6G\n", 8},
+      {"a session whose count is refused: the processes' sum stands for it",
+       head + "[process]\nname = a\nimage = a b.exe\nid = 8\n[process]\nname = x\nimage = hidden.exe\nid = 9\nopens = no\n"
+              "[timeline]\nfree=8G a=10/10 x=5/5\na=20/10\na=30/10\n",
+       8},
+      {"2,000 processes", ThousandsOfProcesses(), 12},
+  };
+}
+
+TEST(Recording, AReplayGivesTheRecordedMetricsAtEverySampleAndARecordingOfItIsTheSame) {
+  for (const RoundTripCase& c : Cases()) {
+    SCOPED_TRACE(c.name);
+    const RecordedRun original = RunAndRecord(Parsed(c.text), c.samples, 2000);
+    ASSERT_FALSE(original.recording.empty());
+    // Replayed at another pace: the growth comes from the file's own ticks.
+    const RecordedRun replay = RunAndRecord(Parsed(original.recording), c.samples, 3100);
+    ASSERT_EQ(replay.metrics.size(), original.metrics.size());
+    for (std::size_t sample = 0; sample < original.metrics.size(); ++sample) {
+      ASSERT_EQ(replay.metrics[sample], original.metrics[sample]) << "sample " << sample + 1;
+    }
+    EXPECT_EQ(replay.recording, original.recording);
+  }
+}
+
+TEST(Recording, HoldsTheMachineAndOnlyWhatChanged) {
+  const std::string text =
+      "[host]\nphysical memory = 16G\npage file = 4G\ngdi quota = 12000\n[process]\nname = a\nimage = app.exe\n"
+      "id = 77\n[timeline]\nfree=8G gdi=3000 user=2000 a=100/50\na=101/50\nfree=7G\n";
+  // The start's step, then four samples.
+  const RecordedRun run = RunAndRecord(Parsed(text), 4, 2000);
+  EXPECT_EQ(run.recording,
+            "[host]\nrecording = yes\n"
+            "# Written by GaleMetr --record, one step a sample; replay it with GALEMETR_PROBE naming this file.\n"
+            "physical memory = 17179869184\ncommit limit = 21474836480\ngdi quota = 12000\nuser quota = absent\n"
+            "gui objects = counted\n"
+            "[process]\nname = p77\nimage = app.exe\nid = 77\n"
+            "[timeline]\n"
+            "free=8388608K gdi=3000 user=2000\n"
+            "free=8388608K tick=50000 p77=101/50\n"
+            "free=7340032K tick=52000\n"
+            "tick=54000\n"
+            "tick=56000\n");
+}
+
+TEST(Recording, ACutRecordingReplaysToItsLastWholeSampleOrIsRefusedWithItsLine) {
+  const RecordedRun original = RunAndRecord(Parsed(Cases()[2].text), 12, 2000);
+  const std::string& whole = original.recording;
+  int replayed = 0;
+  int refused = 0;
+  for (std::size_t cut = 0; cut < whole.size(); ++cut) {
+    const std::string leftover = whole.substr(0, cut);
+    ScenarioResult result = ParseScenario(leftover, "cut.scn");
+    if (!result.machine) {
+      ++refused;
+      // Only a cut before the first whole step or inside a [process] section is refused; inside the timeline never.
+      const std::size_t header = leftover.rfind("\n[");
+      const bool inTimeline = header != std::string::npos &&
+                              leftover.compare(header, 12, "\n[timeline]\n") == 0 &&
+                              leftover.find('\n', header + 12) != std::string::npos;
+      EXPECT_FALSE(inTimeline) << "cut at " << cut << ": " << result.error.Describe();
+      EXPECT_TRUE(result.error.Describe().starts_with("cut.scn")) << result.error.Describe();
+      continue;
+    }
+    ++replayed;
+    const std::size_t steps = result.machine->timeline.size();
+    ASSERT_GE(steps, 1u) << cut;
+    const int samples = static_cast<int>(steps) - 1;
+    if (samples == 0) continue;
+    const RecordedRun replay = RunAndRecord(std::move(*result.machine), samples, 2000);
+    for (int sample = 0; sample < samples; ++sample) {
+      ASSERT_EQ(replay.metrics[sample], original.metrics[sample]) << "cut at " << cut << ", sample " << sample + 1;
+    }
+  }
+  EXPECT_GT(replayed, 0);
+  EXPECT_GT(refused, 0);
+}
+
+TEST(Recording, AFullDiskStopsTheRecordingAndLeavesWhatWasWrittenWhole) {
+  const RecordedRun whole = RunAndRecord(Parsed(Cases()[0].text), 20, 2000);
+  const RecordedRun cut = RunAndRecord(Parsed(Cases()[0].text), 20, 2000, whole.recording.size() - 10);
+  EXPECT_LT(cut.recording.size(), whole.recording.size());
+  EXPECT_EQ(whole.recording.substr(0, cut.recording.size()), cut.recording);
+  EXPECT_EQ(cut.recording.back(), '\n');
+  EXPECT_TRUE(ParseScenario(cut.recording, "full.scn").machine.has_value());
+}
+
+}  // namespace
+}  // namespace galemetr
