@@ -30,6 +30,8 @@ void TMonitorApp::InitInstance() {
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
     ExtendSystemMenu(MainWindow->HWindow);
     StartMetricsOutput(SettingsFilePath(), metrics_);
+    // The window has read free memory once; the first sample is still to come.
+    if (!recordFile_.empty()) recording_.emplace(recordFile_, TheResourceState.FreeMemoryKB);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -40,9 +42,9 @@ void TMonitorApp::IdleAction() {
   if (!cycle_) return;
   const std::uint64_t samplesBefore = TheResourceState.SamplesTaken;
   galemetr::IdleAction(*cycle_);
-  if (metrics_ && TheResourceState.SamplesTaken != samplesBefore) {
-    metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
-  }
+  if (TheResourceState.SamplesTaken == samplesBefore) return;
+  if (metrics_) metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
+  if (recording_) recording_->AfterSample(TheResourceState, probe_);
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }

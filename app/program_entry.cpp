@@ -32,9 +32,11 @@ void ShowScenarioError(const ScenarioError& error) {
   ShowErrorBox(nullptr, text, MB_OK | MB_ICONHAND);
 }
 
-int RunApplication(SystemProbe& probe, HINSTANCE instance, const wchar_t* commandLine, int showCommand) {
+int RunApplication(SystemProbe& probe, HINSTANCE instance, const wchar_t* commandLine, int showCommand,
+                   const CommandLine& options) {
   // No previous-instance handle: the single-instance lock has already refused a second copy.
   TMonitorApp application(kApplicationName, instance, nullptr, commandLine, showCommand, probe);
+  if (!options.RecordFile.empty()) application.RecordTo(std::filesystem::path(options.RecordFile));
   application.Run();
   return application.Status;
 }
@@ -79,10 +81,10 @@ int RunGaleMetr(HINSTANCE instance, const wchar_t* commandLine, int showCommand)
       return kStatusBadScenario;
     }
     FakeProbe probe(std::move(*scenario.machine));
-    return RunApplication(probe, instance, commandLine, showCommand);
+    return RunApplication(probe, instance, commandLine, showCommand, options);
   }
   HostProbe probe;
-  return RunApplication(probe, instance, commandLine, showCommand);
+  return RunApplication(probe, instance, commandLine, showCommand, options);
 }
 
 }  // namespace galemetr
