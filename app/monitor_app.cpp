@@ -31,7 +31,8 @@ void TMonitorApp::InitInstance() {
     ExtendSystemMenu(MainWindow->HWindow);
     StartMetricsOutput(SettingsFilePath(), metrics_);
     // The window has read free memory once; the first sample is still to come.
-    if (!recordFile_.empty()) recording_.emplace(recordFile_, TheResourceState.FreeMemoryKB);
+    if (!recordFile_.empty()) TheRecording().emplace(recordFile_, TheResourceState.FreeMemoryKB, MainWindow->HWindow);
+    if (TheResourceState.IsModernHost != 0) CheckRecordItem(MainWindow->HWindow);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -44,7 +45,7 @@ void TMonitorApp::IdleAction() {
   galemetr::IdleAction(*cycle_);
   if (TheResourceState.SamplesTaken == samplesBefore) return;
   if (metrics_) metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
-  if (recording_) recording_->AfterSample(TheResourceState, probe_);
+  if (TheRecording()) TheRecording()->AfterSample(TheResourceState, probe_);
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }

@@ -67,9 +67,8 @@ class TMonitorApp : public TApplication {
   std::optional<SamplingCycle> cycle_;
   // Only when the settings name a metrics folder; its file goes with the application object.
   std::optional<MetricsOutput> metrics_;
-  // Only with --record FILE.
+  // Only with --record FILE; the recording itself is TheRecording().
   std::filesystem::path recordFile_;
-  std::optional<RecordingOutput> recording_;
 };
 
 }  // namespace galemetr

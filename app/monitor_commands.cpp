@@ -59,6 +59,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_QUIT: return CmQuit(message);
     case CM_PROCESSES: return CmProcesses(message);
     case CM_TRAY_ICON: return CmTrayIcon(message);
+    case CM_RECORD: return CmRecord(message);
     default: return DefWndProc(message);
   }
 }

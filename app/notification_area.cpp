@@ -1,6 +1,7 @@
 // The main window in the notification area: its icon added and taken away, its clicks, the system menu's
 // "&Tray Icon", and the icon given again to a shell that has been made anew.
 #include "app/monitor_app.h"
+#include "app/recording_output.h"
 #include "display/live_icon_handover.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
@@ -58,6 +59,9 @@ void TMonitorWindow::ShowCommandMenu() {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(menu, MF_STRING, item.Id, item.Text);
+  // The icon is the host's, and so is recording.
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (IsRecording() ? MF_CHECKED : MF_UNCHECKED), CM_RECORD, kRecordItemText);
   POINT at{};
   GetCursorPos(&at);
   // Without being the foreground window first, the menu would not close when the user clicks elsewhere.
@@ -99,6 +103,8 @@ void AddTrayIconItem(HWND window) {
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(systemMenu, MF_STRING, CM_TRAY_ICON, L"&Tray Icon");
   CheckTrayIconItem(window);
+  AppendMenuW(systemMenu, MF_STRING, CM_RECORD, kRecordItemText);
+  CheckRecordItem(window);
 }
 
 }  // namespace galemetr

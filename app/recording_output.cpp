@@ -4,7 +4,10 @@
 #include <string>
 
 #include "framework/standard_error.h"
+#include "display/notification_icon_win.h"
+#include "display/notification_text.h"
 #include "framework/text_encoding.h"
+#include "resources/resource_ids.h"
 
 namespace galemetr {
 
@@ -23,19 +26,45 @@ bool RecordingFile::Append(std::string_view text) {
          written == text.size();
 }
 
-RecordingOutput::RecordingOutput(const std::filesystem::path& file, std::int32_t startFreeMemoryKB)
-    : path_(file), file_(file), startFreeMemoryKB_(startFreeMemoryKB) {
+namespace {
+
+// One line on standard error, one balloon where the icon is shown, and the item unchecked.
+void SayStopped(HWND window, const std::wstring& line) {
+  WriteStandardErrorLine(L"galemetr: " + line);
+  if (!window) return;
+  CheckRecordItem(window);
+  if (!TheNotificationIcon.Shown()) return;
+  BalloonText balloon;
+  balloon.Title.Append(L"Recording stopped");
+  balloon.Text.Append(line);
+  TheNotificationIcon.ShowBalloon(balloon);
+}
+
+}  // namespace
+
+RecordingOutput::RecordingOutput(const std::filesystem::path& file, std::int32_t startFreeMemoryKB, HWND window)
+    : path_(file), file_(file), startFreeMemoryKB_(startFreeMemoryKB), window_(window) {
   if (!file_.Opened()) {
-    WriteStandardErrorLine(L"galemetr: the recording file " + path_.wstring() + L" cannot be made");
     said_ = true;
+    SayStopped(window_, L"the recording file " + path_.wstring() + L" cannot be made");
   }
 }
 
 void RecordingOutput::AfterSample(const ResourceState& state, SystemProbe& probe) {
   if (said_ || recorder_.AfterSample(state, probe, startFreeMemoryKB_)) return;
   said_ = true;
-  WriteStandardErrorLine(L"galemetr: recording to " + path_.wstring() + L" stopped: " +
-                         WideFromUtf8(recorder_.Stopped()));
+  SayStopped(window_, L"recording to " + path_.wstring() + L" stopped: " + WideFromUtf8(recorder_.Stopped()));
+}
+
+std::optional<RecordingOutput>& TheRecording() {
+  static std::optional<RecordingOutput> recording;
+  return recording;
+}
+
+bool IsRecording() { return TheRecording() && !TheRecording()->Stopped(); }
+
+void CheckRecordItem(HWND window) {
+  CheckMenuItem(GetSystemMenu(window, FALSE), CM_RECORD, MF_BYCOMMAND | (IsRecording() ? MF_CHECKED : MF_UNCHECKED));
 }
 
 }  // namespace galemetr

@@ -470,7 +470,7 @@ bool ScenarioParser::BlockSetting(const Words& key, const std::string& name, std
   FakeBlock& block = pending_.block;
   if (name == "name") {
     if (!IsName(value, kLongestLabel) || IsTimelineWord(value)) {
-      return Fail("a block name is a letter and up to 15 more letters, digits or _, and not free, gdi, user or "
+      return Fail("a block name is a letter and up to 15 more letters, digits or _, and not free, gdi, user, tick or "
                   "repeat: " + Shown(value));
     }
     pending_.label = Lower(value);
@@ -716,7 +716,7 @@ bool ScenarioParser::ProcessSetting(const std::string& name, std::string_view va
   FakeProcess& process = pendingProcess_.process;
   if (name == "name") {
     if (!IsName(value, kLongestLabel) || IsTimelineWord(value)) {
-      return Fail("a process name is a letter and up to 15 more letters, digits or _, and not free, gdi, user or "
+      return Fail("a process name is a letter and up to 15 more letters, digits or _, and not free, gdi, user, tick or "
                   "repeat: " + Shown(value));
     }
     pendingProcess_.label = Lower(value);

@@ -212,5 +212,34 @@ TEST(Recording, AFullDiskStopsTheRecordingAndLeavesWhatWasWrittenWhole) {
   EXPECT_TRUE(ParseScenario(cut.recording, "full.scn").machine.has_value());
 }
 
+TEST(Recording, ItsGrammarAndLimits) {
+  const std::string head = "[host]\nrecording = yes\nphysical memory = 16G\n";
+  struct Refusal {
+    std::string text;
+    const char* problem;
+  };
+  const Refusal refusals[] = {
+      {head + "[timeline]\nfree=8G tick=1 tick=2\n", "case.scn, line 4: tick is given twice in one step"},
+      {"[host]\nrecording = maybe\n", "case.scn, line 2: recording is yes or no, not \"maybe\""},
+      {head + "[timeline]\nfree=8G\n[timeline]\nfree=7G\n", "case.scn, line 5: a second [timeline] section"},
+      {head + "[process]\nname = tick\nimage = a.exe\nid = 1\n", "case.scn, line 5: a process name is a letter"},
+  };
+  for (const Refusal& refusal : refusals) {
+    const ScenarioResult result = ParseScenario(refusal.text, "case.scn");
+    ASSERT_FALSE(result.machine.has_value()) << refusal.text;
+    EXPECT_TRUE(result.error.Describe().starts_with(refusal.problem)) << result.error.Describe();
+  }
+  // Over 1 MB only a file that starts as a recording is read; a hand-written file of the same size is not.
+  std::string large = head + "[timeline]\nfree=8G\n";
+  while (large.size() <= kMaxScenarioFileBytes) large += "free=7G\n";
+  EXPECT_TRUE(ParseScenario(large, "large.scn").machine.has_value());
+  std::string handWritten = large;
+  handWritten.replace(0, head.size(), "[host]\nphysical memory = 16G\nrecording = yes\n");
+  EXPECT_EQ(ParseScenario(handWritten, "large.scn").error.Describe(), "large.scn: the file is larger than 1048576 bytes");
+  // A recording's last line without its line end is a sample cut short; a hand-written file's is a step.
+  EXPECT_EQ(ParseScenario(head + "[timeline]\nfree=8G\nfree=7", "cut.scn").machine->timeline.size(), 1u);
+  EXPECT_EQ(ParseScenario("[host]\nphysical memory = 16G\n[timeline]\nfree=8G\nfree=7", "cut.scn").machine->timeline.size(), 2u);
+}
+
 }  // namespace
 }  // namespace galemetr
