@@ -136,10 +136,13 @@ void ScenarioRecorder::WriteStep(const ResourceState& state, SystemProbe& probe)
 void ScenarioRecorder::AddProcesses(SystemProbe& probe) {
   const GuiObjectReadings& counting = *probe.GuiObjectCounting();
   const std::span<const ProcessGuiObjects> pass = counting.LatestProcesses();
+  // running_ is kept in the order of ids (two running processes never share one), so each look-up is a search.
   auto find = [&](const ProcessGuiObjects& process) {
-    return std::find_if(running_.begin(), running_.end(), [&](const Recorded& recorded) {
-      return recorded.Id == process.ProcessId && recorded.Started == process.Started;
-    });
+    const auto found = std::lower_bound(running_.begin(), running_.end(), process.ProcessId,
+                                        [](const Recorded& recorded, std::uint32_t id) { return recorded.Id < id; });
+    return found != running_.end() && found->Id == process.ProcessId && found->Started == process.Started
+               ? found
+               : running_.end();
   };
   for (Recorded& recorded : running_) recorded.Seen = false;
   for (const ProcessGuiObjects& process : pass) {
@@ -147,7 +150,10 @@ void ScenarioRecorder::AddProcesses(SystemProbe& probe) {
     if (const auto found = find(process); found != running_.end()) found->Seen = true;
   }
   for (const Recorded& recorded : running_) {
-    if (!recorded.Seen) step_ += " " + recorded.Label + "=end";
+    if (recorded.Seen) continue;
+    step_ += ' ';
+    step_ += recorded.Label;
+    step_ += "=end";
   }
   std::erase_if(running_, [](const Recorded& recorded) { return !recorded.Seen; });
   for (const ProcessGuiObjects& process : pass) {
@@ -164,15 +170,17 @@ void ScenarioRecorder::AddProcesses(SystemProbe& probe) {
       sections_ += "[process]\nname = " + recorded.Label + "\nimage = " + ImageText(image, process.ProcessId);
       AppendFormatted(sections_, "\nid = %llu\n", process.ProcessId);
       ++processesNamed_;
-      running_.push_back(recorded);
-      found = running_.end() - 1;
+      const auto place = std::lower_bound(running_.begin(), running_.end(), recorded.Id,
+                                          [](const Recorded& other, std::uint32_t id) { return other.Id < id; });
+      found = running_.insert(place, recorded);
     } else if (found->Gdi == process.GdiObjects && found->User == process.UserObjects) {
       continue;
     }
     found->Gdi = process.GdiObjects;
     found->User = process.UserObjects;
-    step_ += " " + found->Label + "=";
-    AppendFormatted(step_, "%llu/%llu", process.GdiObjects, process.UserObjects);
+    step_ += ' ';
+    step_ += found->Label;
+    AppendFormatted(step_, "=%llu/%llu", process.GdiObjects, process.UserObjects);
   }
 }
 

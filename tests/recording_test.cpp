@@ -219,9 +219,9 @@ TEST(Recording, ItsGrammarAndLimits) {
     const char* problem;
   };
   const Refusal refusals[] = {
-      {head + "[timeline]\nfree=8G tick=1 tick=2\n", "case.scn, line 4: tick is given twice in one step"},
+      {head + "[timeline]\nfree=8G tick=1 tick=2\n", "case.scn, line 5: tick is given twice in one step"},
       {"[host]\nrecording = maybe\n", "case.scn, line 2: recording is yes or no, not \"maybe\""},
-      {head + "[timeline]\nfree=8G\n[timeline]\nfree=7G\n", "case.scn, line 5: a second [timeline] section"},
+      {head + "[timeline]\nfree=8G\n[timeline]\nfree=7G\n", "case.scn, line 6: a second [timeline] section"},
       {head + "[process]\nname = tick\nimage = a.exe\nid = 1\n", "case.scn, line 5: a process name is a letter"},
   };
   for (const Refusal& refusal : refusals) {
