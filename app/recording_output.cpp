@@ -12,8 +12,8 @@
 namespace galemetr {
 
 RecordingFile::RecordingFile(const std::filesystem::path& file)
-    : handle_(CreateFileW(file.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+    : handle_(CreateFileW(file.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
+                          nullptr)) {}
 
 RecordingFile::~RecordingFile() {
   if (Opened()) CloseHandle(handle_);
@@ -22,8 +22,17 @@ RecordingFile::~RecordingFile() {
 bool RecordingFile::Append(std::string_view text) {
   if (!Opened()) return false;
   DWORD written = 0;
-  return WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
-         written == text.size();
+  if (WriteFile(handle_, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) && written == text.size()) {
+    whole_ += written;
+    return true;
+  }
+  // A full disk took part of the piece: cut it off again, so that the file ends after its last whole sample
+  // (a piece may hold [process] sections, which a cut would leave half-written).
+  LARGE_INTEGER end;
+  end.QuadPart = static_cast<LONGLONG>(whole_);
+  SetFilePointerEx(handle_, end, nullptr, FILE_BEGIN);
+  SetEndOfFile(handle_);
+  return false;
 }
 
 namespace {

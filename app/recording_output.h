@@ -13,7 +13,7 @@
 namespace galemetr {
 
 // Each piece goes to the file in one WriteFile, so that a kill leaves whole lines; a short write (a full disk)
-// fails the piece, and the parser leaves a last line without its line end out.
+// fails the piece and is cut off again, and the parser leaves a last line without its line end out.
 class RecordingFile final : public RecordingSink {
  public:
   // Made anew (an existing file is replaced); Opened() says whether it could be.
@@ -26,6 +26,7 @@ class RecordingFile final : public RecordingSink {
 
  private:
   HANDLE handle_;
+  std::uint64_t whole_ = 0;  // the bytes of the pieces written whole
 };
 
 inline constexpr wchar_t kRecordItemText[] = L"&Record...";

@@ -267,9 +267,8 @@ bool ScenarioParser::ParseLines(std::string_view text) {
 
 bool ScenarioParser::ParseLine(std::string_view raw) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-  if (raw.size() > kMaxScenarioLineLength) {
-    return Fail("the line is longer than " + std::to_string(kMaxScenarioLineLength) + " characters");
-  }
+  const std::size_t longest = recording_ ? kMaxRecordingLineLength : kMaxScenarioLineLength;
+  if (raw.size() > longest) return Fail("the line is longer than " + std::to_string(longest) + " characters");
   if (!CheckCharacters(raw)) return false;
   const std::string_view content = Trim(StripComment(raw));
   if (content.empty()) return true;

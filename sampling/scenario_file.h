@@ -32,6 +32,8 @@ inline constexpr std::uint32_t kMaxScenarioObjects = 65536;
 // shortest interval of 1 s, the start's step besides, in at most 256 MB.
 inline constexpr std::size_t kMaxRecordingBytes = 256 * 1024 * 1024;
 inline constexpr std::size_t kMaxRecordedSteps = 7 * 24 * 3600 + 1;
+// A recorded step names every process that changed: up to kMaxScenarioProcesses items of at most 31 characters.
+inline constexpr std::size_t kMaxRecordingLineLength = 32 * kMaxScenarioProcesses + 256;
 inline constexpr std::size_t kMaxRecordingLines = kMaxRecordedSteps + 6 * kMaxScenarioProcesses + 16;
 
 struct ScenarioError {

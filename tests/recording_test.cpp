@@ -105,6 +105,25 @@ std::string ThousandsOfProcesses() {
   return text;
 }
 
+// 2,000 processes that all start at the first sample and all change at every one: a recorded step longer than a
+// hand-written file's lines may be.
+FakeMachine AllChangingProcesses() {
+  FakeMachine machine = Parsed("[host]\nphysical memory = 64G\ncommit limit = 80G\n[timeline]\nfree=30G\n");
+  for (std::uint32_t index = 0; index < 2000; ++index) {
+    machine.host->processes.push_back({"app" + std::to_string(index) + ".exe", 100000 + 4 * index, true});
+  }
+  for (std::uint32_t step = 1; step < 12; ++step) {
+    FakeStep next = machine.timeline.back();
+    next.processCounts.clear();
+    next.freeBytes -= std::uint64_t{step} << 20;
+    for (std::size_t index = 0; index < 2000; ++index) {
+      next.processCounts.push_back({index, GuiObjectCounts{static_cast<std::uint32_t>(100 + step * index % 4000), step}});
+    }
+    machine.timeline.push_back(next);
+  }
+  return machine;
+}
+
 struct RoundTripCase {
   const char* name;
   std::string text;
@@ -136,12 +155,16 @@ std::vector<RoundTripCase> Cases() {
 }
 
 TEST(Recording, AReplayGivesTheRecordedMetricsAtEverySampleAndARecordingOfItIsTheSame) {
-  for (const RoundTripCase& c : Cases()) {
-    SCOPED_TRACE(c.name);
-    const RecordedRun original = RunAndRecord(Parsed(c.text), c.samples, 2000);
+  std::vector<std::pair<std::string, FakeMachine>> machines;
+  for (const RoundTripCase& c : Cases()) machines.emplace_back(c.name, Parsed(c.text));
+  machines.emplace_back("2,000 processes changing at every sample", AllChangingProcesses());
+  const std::vector<int> samples = {30, 20, 12, 14, 8, 8, 12, 12};
+  for (std::size_t index = 0; index < machines.size(); ++index) {
+    SCOPED_TRACE(machines[index].first);
+    const RecordedRun original = RunAndRecord(machines[index].second, samples[index], 2000);
     ASSERT_FALSE(original.recording.empty());
     // Replayed at another pace: the growth comes from the file's own ticks.
-    const RecordedRun replay = RunAndRecord(Parsed(original.recording), c.samples, 3100);
+    const RecordedRun replay = RunAndRecord(Parsed(original.recording), samples[index], 3100);
     ASSERT_EQ(replay.metrics.size(), original.metrics.size());
     for (std::size_t sample = 0; sample < original.metrics.size(); ++sample) {
       ASSERT_EQ(replay.metrics[sample], original.metrics[sample]) << "sample " << sample + 1;
