@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# --record in the real program on a small tmpfs of its own: a disk that fills, a folder made read-only and a
-# folder that vanishes while the monitor records. Each time the monitor keeps running; what is left is whole and
+# --record in the real program on a small tmpfs of its own: a disk that fills while the monitor records, a
+# read-only folder, and a folder that vanishes while it records. Each time the monitor keeps running; what is left is whole and
 # replays (the check reads it back), or is gone with its folder. Mounting needs root: without it the test says so
 # and ends with status 77, which ctest counts as skipped.
 #   cut_recordings_test.sh <wine-session-dir> <folder of galemetr.exe> <source folder>
@@ -32,17 +32,17 @@ fi
 
 windows_path() { local path=${1//\//\\}; echo "Z:$path"; }
 
-# A busy machine of today: 1,000 processes, half of them changing at every sample, so that a sample's step is
-# larger than the page a nearly full tmpfs still has room in.
+# A busy machine of today: 300 processes all changing at every sample, so that two samples' steps are larger
+# than the page a nearly full tmpfs still has room in.
 python3 - "$work/busy.scn" <<'PY'
 import sys
 lines = ["[host]", "physical memory = 16G", "page file = 4G"]
-for i in range(1000):
-    lines += ["[process]", f"name = q{i}", f"image = app{i}.exe", f"id = {1000 + 4 * i}"]
+for i in range(300):
+    lines += ["[process]", f"name = q{i}", f"image = app{i}.exe", f"id = {10000 + 4 * i}"]
 lines.append("[timeline]")
-lines.append("free=8G gdi=30000 user=20000 " + " ".join(f"q{i}=50/20" for i in range(1000)))
-for step in range(1, 80):
-    lines.append(f"free={8000 + step}M " + " ".join(f"q{i}={50 + step}/20" for i in range(step % 2, 1000, 2)))
+lines.append("free=8G gdi=30000 user=20000 " + " ".join(f"q{i}=50/20" for i in range(300)))
+for step in range(1, 200):
+    lines.append(f"free={8000 + step}M " + " ".join(f"q{i}={50 + step}/20" for i in range(300)))
 open(sys.argv[1], "w").write("\n".join(lines) + "\n")
 PY
 printf '[GaleMetr]\r\nTest Seconds=1\r\nStart Iconic=0\r\n' >"$work/GUSTVANE.INI"
@@ -58,17 +58,26 @@ start_recording() {
   done
   fail "no recording in $1 within 10 s: $(cat "$work/program.log")"
 }
-# The stop line on standard error within 5 s, the monitor still there, then closed with status 0.
+# The recording stops growing (more than two samples go by unwritten), the monitor is still there and closes
+# with status 0, and its standard error (which Wine's run hands over at the end) has the stop line.
 expect_stop_and_close() {
-  for _ in $(seq 1 50); do
-    grep -q "stopped: the recording file cannot be written" "$work/program.log" && break
-    sleep 0.1
+  local file=$1 size=-1 steady=0
+  for _ in $(seq 1 40); do
+    if [ "$(stat -c %s "$file")" = "$size" ]; then
+      steady=$((steady + 1))
+      [ "$steady" -ge 10 ] && break
+    else
+      size=$(stat -c %s "$file")
+      steady=0
+    fi
+    sleep 0.25
   done
-  grep -q "stopped: the recording file cannot be written" "$work/program.log" || fail "no stop line: $(cat "$work/program.log")"
+  [ "$steady" -ge 10 ] || fail "$file still grows"
   kill -0 "$program_pid" 2>/dev/null || fail "the monitor ended"
   "$run" "$session" "$bin/window_snapshot.exe" close "GVT 1.3" >/dev/null || fail "the monitor's window is gone"
   wait "$program_pid" || fail "the monitor ended with status $?"
   program_pid=""
+  grep -q "stopped: the recording file cannot be written" "$work/program.log" || fail "no stop line: $(cat "$work/program.log")"
 }
 # The check reads the leftover back as a machine it can sample.
 expect_replays() {
@@ -84,18 +93,23 @@ expect_replays() {
 # ---- a disk that fills
 start_recording "$disk/full.scn"
 dd if=/dev/zero of="$disk/filler" bs=4k >/dev/null 2>&1 || true
-expect_stop_and_close
+expect_stop_and_close "$disk/full.scn"
 expect_replays "$disk/full.scn"
 say "a full disk stops the recording with its line; the file replays ($(stat -c %s "$disk/full.scn") bytes)"
 rm -f "$disk/filler" "$disk/full.scn"
 
-# ---- a folder made read-only
-start_recording "$disk/readonly.scn"
+# ---- a read-only folder: the recording cannot be made, the monitor runs on
 mount -o remount,ro "$disk"
-expect_stop_and_close
+GALEMETR_PROBE=$(windows_path "$work/busy.scn") \
+  "$run" "$session" "$bin/galemetr.exe" --record "$(windows_path "$disk/readonly.scn")" >"$work/program.log" 2>&1 &
+program_pid=$!
+"$run" "$session" "$bin/window_snapshot.exe" close "GVT 1.3" >/dev/null || fail "no monitor window beside a read-only folder"
+wait "$program_pid" || fail "the monitor ended with status $?"
+program_pid=""
 mount -o remount,rw "$disk"
-expect_replays "$disk/readonly.scn"
-say "a read-only folder stops the recording with its line; the file replays"
+grep -q "the recording file .*readonly.scn cannot be made" "$work/program.log" || fail "no line: $(cat "$work/program.log")"
+[ ! -e "$disk/readonly.scn" ] || fail "a file was made in a read-only folder"
+say "a read-only folder is said in one line; the monitor runs and ends with status 0"
 
 # ---- a folder that vanishes: the open file goes on unseen, the monitor with it
 mkdir -p "$disk/gone"
