@@ -1,4 +1,4 @@
-// --record's file: a recording replays with the recorded run's metrics text at every sample, a recording of
+// --record's file: a recording replays with the recorded run's metrics text and processes' rows at every sample, a recording of
 // the replay is the recording again, and a recording cut anywhere replays to its last whole sample or is refused
 // with its line.
 #include <gtest/gtest.h>
@@ -13,6 +13,7 @@
 #include "metrics/exposition_text.h"
 #include "metrics/galemetr_metrics.h"
 #include "metrics/gui_object_figures.h"
+#include "metrics/process_table.h"
 #include "sampling/fake_probe.h"
 #include "sampling/headless_monitor.h"
 #include "sampling/scenario_file.h"
@@ -56,6 +57,7 @@ std::string ShippedText(const char* name) {
 
 struct RecordedRun {
   std::vector<std::string> metrics;  // the metrics text after each sample
+  std::vector<std::string> tables;   // the processes window's rows after each sample
   std::string recording;
 };
 
@@ -78,6 +80,7 @@ RecordedRun RunAndRecord(FakeMachine machine, int samples, std::uint32_t spacing
     ExpositionText text(kMetricsTextCapacity);
     WriteMetrics({monitor.State(), settings, "test", 0, GuiObjectFiguresOf(monitor.State(), probe)}, text);
     run.metrics.emplace_back(text.Text());
+    run.tables.push_back(ProcessTableText(probe.GuiObjectOutlooks()));
     recorder.AfterSample(monitor.State(), probe, monitor.StartFreeMemoryKB());
   }
   run.recording = sink.text_;
@@ -168,6 +171,7 @@ TEST(Recording, AReplayGivesTheRecordedMetricsAtEverySampleAndARecordingOfItIsTh
     ASSERT_EQ(replay.metrics.size(), original.metrics.size());
     for (std::size_t sample = 0; sample < original.metrics.size(); ++sample) {
       ASSERT_EQ(replay.metrics[sample], original.metrics[sample]) << "sample " << sample + 1;
+      ASSERT_EQ(replay.tables[sample], original.tables[sample]) << "sample " << sample + 1;
     }
     EXPECT_EQ(replay.recording, original.recording);
   }
