@@ -1,11 +1,13 @@
 // The monitoring-plugins line: status, text, performance data.
 #include "metrics/plugin_check.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
 
 #include "display/notification_text.h"
+#include "display/utf8_text.h"
 #include "metrics/galemetr_metrics.h"
 #include "metrics/gui_object_figures.h"
 #include "sampling/gui_object_history.h"
@@ -13,8 +15,6 @@
 
 namespace galemetr {
 namespace {
-
-constexpr ResourceKind kGuiKinds[] = {ResourceKind::Gdi, ResourceKind::User};
 
 bool IsGuiKind(ResourceKind kind) { return kind == ResourceKind::Gdi || kind == ResourceKind::User; }
 
@@ -37,35 +37,6 @@ bool IsWarned(ResourceKind kind, const ResourceState& state, const MonitorSettin
   return RowIsMeasured(kind, state) && IsOverThreshold(kind, state, settings);
 }
 
-// UTF-16 to UTF-8; a lone surrogate becomes U+FFFD. The bar that ends the text is never in it.
-void AppendUtf8(std::string& out, std::wstring_view text) {
-  for (std::size_t index = 0; index < text.size(); ++index) {
-    std::uint32_t code = static_cast<std::uint16_t>(text[index]);
-    if (code >= 0xD800 && code < 0xDC00 && index + 1 < text.size() &&
-        static_cast<std::uint16_t>(text[index + 1]) >= 0xDC00 && static_cast<std::uint16_t>(text[index + 1]) < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (static_cast<std::uint16_t>(text[++index]) - 0xDC00);
-    } else if (code >= 0xD800 && code < 0xE000) {
-      code = 0xFFFD;
-    }
-    if (code == '|') code = '/';
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-}
-
 // The balloon's words for each row the predicate picks, joined by "; ".
 template <typename Picks>
 std::string RowLines(const ResourceState& state, SystemProbe& probe, Picks picks) {
@@ -76,6 +47,8 @@ std::string RowLines(const ResourceState& state, SystemProbe& probe, Picks picks
     AppendBalloonLine(line, kind, state, &probe);
     if (!text.empty()) text += "; ";
     AppendUtf8(text, line.View());
+    // The bar ends the text: an image name cannot hold one, but the line must never.
+    std::replace(text.begin(), text.end(), '|', '/');
   }
   return text;
 }
