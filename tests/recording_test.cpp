@@ -268,5 +268,48 @@ TEST(Recording, ItsGrammarAndLimits) {
   EXPECT_EQ(ParseScenario("[host]\nphysical memory = 16G\n[timeline]\nfree=8G\nfree=7", "cut.scn").machine->timeline.size(), 2u);
 }
 
+// The recorder's own limits, at the edge and one past: 7 days of the machine's clock, and 4,096 processes.
+TEST(Recording, StopsAtSevenDaysAndAtTheProcessesAFileHolds) {
+  const MonitorSettings settings = DefaultSettings();
+  for (const std::uint64_t span : {kLongestRecordingMs, kLongestRecordingMs + 1}) {
+    SCOPED_TRACE(span);
+    FakeProbe probe(Parsed("[host]\nphysical memory = 16G\ngui objects = not counted\n[timeline]\nfree=8G\n"));
+    HeadlessMonitor monitor(probe, settings);
+    TextSink sink;
+    ScenarioRecorder recorder(sink);
+    probe.SetTickCount(1000);
+    monitor.Start();
+    EXPECT_TRUE(recorder.AfterSample(monitor.State(), probe, monitor.StartFreeMemoryKB()));
+    probe.SetTickCount(static_cast<std::uint32_t>(1000 + span));
+    monitor.TakeSampleNow();
+    const bool goesOn = recorder.AfterSample(monitor.State(), probe, monitor.StartFreeMemoryKB());
+    EXPECT_EQ(goesOn, span == kLongestRecordingMs);
+    EXPECT_EQ(recorder.Stopped(), goesOn ? "" : "the recording reached its limit of 7 days");
+  }
+  for (const std::uint32_t count : {4096u, 4097u}) {
+    SCOPED_TRACE(count);
+    FakeMachine machine = Parsed("[host]\nphysical memory = 16G\n[timeline]\nfree=8G\n");
+    FakeStep step = machine.timeline.back();
+    for (std::uint32_t index = 0; index < count; ++index) {
+      machine.host->processes.push_back({"app.exe", 100 + index, true});
+      step.processCounts.push_back({index, GuiObjectCounts{1, 1}});
+    }
+    machine.timeline.push_back(step);
+    FakeProbe probe(std::move(machine));
+    HeadlessMonitor monitor(probe, settings);
+    TextSink sink;
+    ScenarioRecorder recorder(sink);
+    monitor.Start();
+    const bool goesOn = recorder.AfterSample(monitor.State(), probe, monitor.StartFreeMemoryKB());
+    EXPECT_EQ(goesOn, count == 4096u);
+    EXPECT_EQ(sink.text_.empty(), !goesOn);
+    if (goesOn) {
+      const ScenarioResult replay = ParseScenario(sink.text_, "many.scn");
+      ASSERT_TRUE(replay.machine.has_value()) << replay.error.Describe();
+      EXPECT_EQ(replay.machine->host->processes.size(), 4096u);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace galemetr
