@@ -11,8 +11,9 @@
 namespace galemetr {
 namespace {
 
+// One short item; every format used holds at most two numbers of 20 digits and 32 other characters.
 void AppendFormatted(std::string& text, const char* format, unsigned long long a, unsigned long long b = 0) {
-  char item[64];
+  char item[96];
   const int length = std::snprintf(item, sizeof item, format, a, b);
   if (length > 0) text.append(item, static_cast<std::size_t>(std::min<int>(length, sizeof item - 1)));
 }
@@ -63,9 +64,13 @@ bool ScenarioRecorder::AfterSample(const ResourceState& state, SystemProbe& prob
   piece_.clear();
   step_.clear();
   sections_.clear();
+  // The time recorded, summed sample by sample: a clock that goes back (a described machine's own ticks) adds
+  // nothing, rather than the wrap of the difference.
   const std::uint32_t tick = probe.ReadSampleTick();
-  if (!started_) firstTick_ = tick;
-  if (tick - firstTick_ > kLongestRecordingMs) return Stop("the recording reached its limit of 7 days");
+  const std::uint32_t forward = started_ ? tick - lastTick_ : 0;
+  if (forward < 0x80000000u) recordedMs_ += forward;
+  lastTick_ = tick;
+  if (recordedMs_ > kLongestRecordingMs) return Stop("the recording reached its limit of 7 days");
   if (steps_ + (started_ ? 1 : 2) > kMaxRecordedSteps) return Stop("the recording reached its limit of 7 days");
   WriteStep(state, probe);
   if (processesNamed_ > kMaxScenarioProcesses) {
@@ -97,8 +102,8 @@ void ScenarioRecorder::WriteHead(const ResourceState& state, SystemProbe& probe,
   const bool counted = counting && counting->Countable() && state.GdiMeasured != 0;
   piece_ += "[host]\nrecording = yes\n";
   piece_ += "# Written by GaleMetr --record, one step a sample; replay it with GALEMETR_PROBE naming this file.\n";
-  AppendFormatted(piece_, "physical memory = %llu\ncommit limit = %llu\n", memory ? memory->PhysicalBytes : 0,
-                  memory ? memory->CommitLimitBytes : 0);
+  AppendFormatted(piece_, "physical memory = %llu\n", memory ? memory->PhysicalBytes : 0);
+  AppendFormatted(piece_, "commit limit = %llu\n", memory ? memory->CommitLimitBytes : 0);
   const GuiObjectQuotas quotas = counting ? counting->Quotas() : GuiObjectQuotas{};
   AppendQuota(piece_, "gdi quota", quotas.Gdi);
   AppendQuota(piece_, "user quota", quotas.User);

@@ -62,7 +62,8 @@ class ScenarioRecorder {
   std::int32_t freeKB_ = 0;
   std::uint32_t sessionGdi_ = 0;
   std::uint32_t sessionUser_ = 0;
-  std::uint32_t firstTick_ = 0;
+  std::uint32_t lastTick_ = 0;
+  std::uint64_t recordedMs_ = 0;
   std::uint64_t steps_ = 0;
   std::uint64_t bytes_ = 0;
   std::size_t processesNamed_ = 0;

@@ -154,6 +154,8 @@ std::vector<RoundTripCase> Cases() {
               "[timeline]\nfree=8G a=10/10 x=5/5\na=20/10\na=30/10\n",
        8},
       {"2,000 processes", ThousandsOfProcesses(), 12},
+      {"a machine of 900 TB, whose figures fill their lines",
+       "[host]\nphysical memory = 900000000000000\ncommit limit = 990000000000000\n[timeline]\nfree=1G gdi=1 user=1\n", 4},
   };
 }
 
@@ -161,7 +163,7 @@ TEST(Recording, AReplayGivesTheRecordedMetricsAtEverySampleAndARecordingOfItIsTh
   std::vector<std::pair<std::string, FakeMachine>> machines;
   for (const RoundTripCase& c : Cases()) machines.emplace_back(c.name, Parsed(c.text));
   machines.emplace_back("2,000 processes changing at every sample", AllChangingProcesses());
-  const std::vector<int> samples = {30, 20, 12, 14, 8, 8, 12, 12};
+  const std::vector<int> samples = {30, 20, 12, 14, 8, 8, 12, 4, 12};
   for (std::size_t index = 0; index < machines.size(); ++index) {
     SCOPED_TRACE(machines[index].first);
     const RecordedRun original = RunAndRecord(machines[index].second, samples[index], 2000);
