@@ -93,6 +93,14 @@ void TMonitorWindow::WMTaskbarCreated(TMessage&) {
   KeepWindowReachable();
 }
 
+// The notification area went away (the shell's process ended) and no new taskbar came: the window comes back,
+// minimised, to the taskbar or, where there is none, to the screen, so that it can always be reached.
+void TMonitorWindow::WMTimer(TMessage& message) {
+  if (message.WParam != kShellGoneTimerId) return DefWndProc(message);
+  KillTimer(HWindow, kShellGoneTimerId);
+  if (TheNotificationIcon.LetGoOfAGoneShell()) KeepWindowReachable();
+}
+
 // The session ends without destroying the window: the icon goes now.
 void TMonitorWindow::WMEndSession(TMessage& message) {
   if (message.WParam) TheNotificationIcon.Remove();

@@ -57,6 +57,7 @@ class TMonitorWindow : public TWindow {
   void CmRecord(TMessage& message);
   void WMTaskbarCreated(TMessage& message);
   void WMEndSession(TMessage& message);
+  void WMTimer(TMessage& message);
   void ShowFromNotificationArea();
   void ShowCommandMenu();
   // A window without an icon to come back from is never left hidden.
@@ -91,6 +92,7 @@ class TMonitorWindow : public TWindow {
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
       {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},
+      {OnMessage(WM_TIMER), &TMonitorWindow::WMTimer},
       {OnMessage(WM_MOUSEMOVE), &TMonitorWindow::WMMouse},
       {OnMessage(WM_LBUTTONDOWN), &TMonitorWindow::WMMouse},
       {OnMessage(WM_LBUTTONUP), &TMonitorWindow::WMMouse},

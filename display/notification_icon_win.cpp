@@ -79,14 +79,28 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
     return false;
   }
   face_ = face;
+  tray_ = FindWindowW(L"Shell_TrayWnd", nullptr);
+  return true;
+}
+
+bool NotificationIcon::ShellGone() const { return window_ && tray_ && !IsWindow(tray_); }
+
+bool NotificationIcon::LetGoOfAGoneShell() {
+  waitingForShell_ = false;
+  if (!ShellGone()) return false;
+  Remove();
   return true;
 }
 
 void NotificationIcon::Remove() {
+  // The icon goes with its window, also one the shell refused: a monitor of leaks keeps none past its use.
+  if (icon_) DestroyIcon(icon_);
+  icon_ = nullptr;
   if (!window_) return;
   NOTIFYICONDATAW data = Data(0);
   CallShell(NIM_DELETE, data);
   window_ = nullptr;
+  tray_ = nullptr;
   face_.reset();
   rule_ = BalloonRule{};
 }
@@ -142,6 +156,11 @@ void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
 
 void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
   if (!window_) return;
+  // Nothing reaches a shell that has gone; a new one says so with TaskbarCreated, else the window comes back.
+  if (ShellGone()) {
+    if (!waitingForShell_) waitingForShell_ = SetTimer(window_, kShellGoneTimerId, kShellGoneGraceMs, nullptr) != 0;
+    return;
+  }
   const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
   Refresh(state);
   if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state, &probe));

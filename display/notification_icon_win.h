@@ -27,6 +27,11 @@ using NotifyIconCall = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
 // Puts `call` in place of Shell_NotifyIconW; null puts Shell_NotifyIconW back.
 void ReplaceNotifyIconCall(NotifyIconCall call);
 
+// When the notification area that took the icon goes away (the shell's process ended), the window waits this
+// long after the sample that finds it gone for a TaskbarCreated, with a timer of this id, before it comes back.
+inline constexpr UINT_PTR kShellGoneTimerId = 0x5E11;
+inline constexpr UINT kShellGoneGraceMs = 3000;
+
 // The message the shell sends every top-level window when its taskbar is made anew (a restarted shell has
 // forgotten every icon).
 UINT TaskbarCreatedMessage();
@@ -41,9 +46,14 @@ class NotificationIcon {
   // Gives the shell the icon for `window`, showing the state; true when a notification area took it. Also after
   // the shell has been made anew: everything is handed again.
   bool Add(HWND window, const ResourceState& state);
-  // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
+  // Takes the icon away and destroys the one kept; nothing to do when there is none. The balloon's rule starts
+  // afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
+  // Whether the notification area's window that took the icon has gone since (its process ended).
+  bool ShellGone() const;
+  // At the end of the wait for a new taskbar: takes the icon away and true when the shell is still gone.
+  bool LetGoOfAGoneShell();
 
   // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
   // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
@@ -70,6 +80,10 @@ class NotificationIcon {
 
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  // The notification area's window when the icon was taken; null where the shell's has another class.
+  HWND tray_ = nullptr;
+  // The timer of kShellGoneTimerId runs.
+  bool waitingForShell_ = false;
   // When the pointer last moved over the icon; none since the icon was added.
   std::optional<DWORD> pointerTick_;
   std::optional<LiveIconFace> face_;

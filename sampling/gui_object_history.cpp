@@ -65,11 +65,14 @@ struct CountSeries {
 struct ProcessSeries {
   std::uint64_t started = 0;
   std::uint64_t lastSeen = 0;
+  // The order in which the processes were first tracked; the table's own order changes as processes end.
+  std::uint64_t trackedAs = 0;
   std::array<CountSeries, kKinds> counts{};
 };
 
 struct GuiObjectHistory::Room {
   std::uint64_t serial = 0;  // samples recorded; the latest is `serial`
+  std::uint64_t processesTracked = 0;  // the trackedAs of the latest process placed
   CountRing ticks{};
   std::array<CountSeries, kKinds> sessionCounts{};
   std::array<std::optional<GuiObjectOutlook>, kKinds> session{};
@@ -193,6 +196,7 @@ bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& 
   if (!known || series.started != process.Started) {
     // A process not seen before, or one that has the id of a process that ended: a history of its own.
     series.started = process.Started;
+    series.trackedAs = ++room.processesTracked;
     series.counts[0].Start(room.serial, process.GdiObjects);
     series.counts[1].Start(room.serial, process.UserObjects);
     tracked.ProcessId = process.ProcessId;
@@ -275,9 +279,18 @@ std::optional<OutlookOwner> GuiObjectHistory::Soonest(GuiObjectKind kind) const 
 }
 
 std::optional<OutlookOwner> GuiObjectHistory::MostLoaded(GuiObjectKind kind) const {
+  const Room& room = *room_;
   std::optional<OutlookOwner> most;
-  for (const TrackedProcess& process : room_->tracked) {
-    if (!most || HoldsLargerShare(process.Of(kind), *most->Outlook)) most = OutlookOwner{&process, &process.Of(kind)};
+  std::uint64_t mostTrackedAs = 0;
+  for (std::size_t position = 0; position < room.tracked.size(); ++position) {
+    const TrackedProcess& process = room.tracked[position];
+    const std::uint64_t trackedAs = room.series[position].trackedAs;
+    const bool larger = most && HoldsLargerShare(process.Of(kind), *most->Outlook);
+    const bool equal = most && !larger && !HoldsLargerShare(*most->Outlook, process.Of(kind));
+    if (!most || larger || (equal && trackedAs < mostTrackedAs)) {
+      most = OutlookOwner{&process, &process.Of(kind)};
+      mostTrackedAs = trackedAs;
+    }
   }
   return most;
 }

@@ -64,7 +64,8 @@ class GuiObjectHistory {
   // Of the session and the processes, the one that reaches its limit soonest at its growth (on a tie the
   // higher share); nothing when none has a forecast.
   std::optional<OutlookOwner> Soonest(GuiObjectKind kind) const;
-  // The tracked process with the highest share of its quota (the first of equals); nothing when none.
+  // The tracked process with the highest share of its quota (of equals, the one tracked first, whatever
+  // ended since); nothing when none.
   std::optional<OutlookOwner> MostLoaded(GuiObjectKind kind) const;
 
  private:

@@ -16,6 +16,8 @@
 #include "app/monitor_app.h"
 #include "display/compose_main_window.h"
 #include "display/monitor_view_win.h"
+#include "display/led_counter.h"
+#include "display/main_window_state.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
 #include "framework/application.h"
@@ -30,6 +32,7 @@
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/running_program.h"
 #include "tests/win/window_test_helpers.h"
+#include "tools/gdi_handle_table.h"
 
 namespace galemetr::test {
 namespace {
@@ -47,12 +50,15 @@ struct HandedCall {
   // The icon's pixels, top-down rows, as 0x00RRGGBB; empty without NIF_ICON.
   int iconSize = 0;
   std::vector<COLORREF> icon;
+  HICON iconHandle = nullptr;
   bool answered = false;
 };
 
 std::vector<HandedCall> Handed;
 // While set, the call answers as a system without a notification area does, and nothing reaches the shell.
 bool NoNotificationArea = false;
+// While set, the shell refuses every change to an icon, as a shell does before its TaskbarCreated.
+bool RefuseModify = false;
 
 // An icon's colour picture as the platform's colours, top row first; its side in `size`.
 std::vector<COLORREF> PixelsOf(HICON icon, int& size) {
@@ -78,8 +84,11 @@ BOOL RecordAndHandOn(DWORD message, NOTIFYICONDATAW* data) {
     call.balloonTitle = data->szInfoTitle;
     call.balloonText = data->szInfo;
   }
-  if (data->uFlags & NIF_ICON) call.icon = PixelsOf(data->hIcon, call.iconSize);
-  call.answered = !NoNotificationArea && Shell_NotifyIconW(message, data);
+  if (data->uFlags & NIF_ICON) {
+    call.icon = PixelsOf(data->hIcon, call.iconSize);
+    call.iconHandle = data->hIcon;
+  }
+  call.answered = !NoNotificationArea && !(RefuseModify && message == NIM_MODIFY) && Shell_NotifyIconW(message, data);
   Handed.push_back(call);
   return call.answered ? TRUE : FALSE;
 }
@@ -115,6 +124,7 @@ class NotificationAreaTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
     Handed.clear();
     NoNotificationArea = false;
+    RefuseModify = false;
     ReplaceNotifyIconCall(&RecordAndHandOn);
     DescribedMemory = {};
     DescribedMemory.dwLength = sizeof(DescribedMemory);
@@ -473,6 +483,136 @@ TEST_F(NotificationAreaTest, ANewTaskbarGetsTheIconAgain) {
   EXPECT_EQ(adds[0].tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%") << "with the figures";
   EXPECT_EQ(adds[0].iconSize, 16);
   EXPECT_TRUE(ShellHasIcon(main()));
+}
+
+// A new taskbar while the window waits hidden in the notification area: where the shell refuses the new icon the
+// window comes back to the taskbar, minimised, so that it can be reached; where it takes it the window stays
+// hidden, with no taskbar button.
+TEST_F(NotificationAreaTest, ATaskbarCreatedWhileHiddenBringsTheWindowBackOnlyWhenTheIconIsRefused) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    BuildAndSample();
+    ShowWindow(main(), SW_MINIMIZE);
+    ASSERT_FALSE(IsWindowVisible(main()));
+    NOTIFYICONDATAW forget{};
+    forget.cbSize = sizeof(forget);
+    forget.hWnd = main();
+    forget.uID = kNotificationIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forget)) << "as a restarted shell, it has forgotten the icon";
+    NoNotificationArea = refused;
+    SendMessageW(main(), TaskbarCreatedMessage(), 0, 0);
+    ASSERT_EQ(CallsOf(NIM_ADD).size(), 2u) << "the icon was offered again";
+    EXPECT_EQ(IsWindowVisible(main()) != FALSE, refused);
+    EXPECT_TRUE(IsIconic(main()));
+    EXPECT_EQ(ShellHasIcon(main()), !refused);
+    NoNotificationArea = false;
+    Handed.clear();
+    DestroyWindow(main());
+    delete window_;
+    window_ = nullptr;
+    app_.MainWindow = nullptr;
+  }
+}
+
+// The icon switched off and on while an alarm stands: the next sample's balloon says so again, once.
+TEST_F(NotificationAreaTest, TheIconSwitchedOffAndOnWhileAnAlarmStandsGivesItsBalloonAgain) {
+  TheMonitorSettings = MonitorSettings{};
+  BuildAndSample();
+  objects_.processes[1].gdi = 8500;  // 85 %: over the default 80 %
+  Sample();
+  const auto balloons = [] {
+    std::vector<std::wstring> found;
+    for (const HandedCall& call : Handed) {
+      if (call.flags & NIF_INFO) found.push_back(call.balloonText);
+    }
+    return found;
+  };
+  ASSERT_EQ(balloons().size(), 1u);
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_FALSE(ShellHasIcon(main()));
+  Sample();
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_TRUE(ShellHasIcon(main()));
+  Handed.clear();
+  Sample();
+  EXPECT_EQ(balloons(), std::vector<std::wstring>{L"GDI 85% used (explorer.exe: 8,500 of 10,000 GDI objects)"});
+  Handed.clear();
+  Sample();
+  EXPECT_TRUE(balloons().empty()) << "once, while the alarm stands";
+}
+
+// The GDI objects in use in this process, as its own handle table has them: each icon holds two bitmaps.
+int OwnGdiObjects() {
+  const tools::GdiHandleTable table(GetCurrentProcess());
+  const std::optional<int> objects = table.ObjectsInUse();
+  EXPECT_TRUE(objects.has_value()) << "the handle table could not be read";
+  return objects.value_or(-1);
+}
+
+// No leak in a monitor of leaks: while the shell refuses every change (before its TaskbarCreated), samples whose
+// face changes make icons that are all destroyed again (the GDI objects of the process stay as many); and once
+// the main window is destroyed while its streamer waves, none of the icons it made remains: neither those handed
+// to the shell nor the taskbar's of either pose.
+TEST_F(NotificationAreaTest, NoIconLeaksWhileTheShellRefusesChangesNorAfterTheWindowGoes) {
+  TheMonitorSettings.WaveLogo = 1;
+  BuildAndSample();
+  ShowWindow(main(), SW_MINIMIZE);
+  Sample();
+  RefuseModify = true;
+  const int refusing = OwnGdiObjects();
+  const std::size_t offeredBefore = CallsOf(NIM_MODIFY).size();
+  for (int sample = 0; sample < 10; ++sample) {
+    objects_.processes[1].gdi = sample % 2 == 0 ? 7000 : 5000;  // 70 %, then the 50 % the shell still shows
+    Sample();
+  }
+  EXPECT_EQ(CallsOf(NIM_MODIFY).size() - offeredBefore, 5u) << "each face unlike the shell's was offered";
+  EXPECT_EQ(OwnGdiObjects(), refusing);
+
+  // The icon off: the minimised window in the taskbar, its icon waving between its two poses.
+  RefuseModify = false;
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_TRUE(IsWindowVisible(main()) && IsIconic(main()));
+  std::vector<HICON> made;
+  for (const HandedCall& call : Handed) {
+    if (call.iconHandle) made.push_back(call.iconHandle);
+  }
+  ASSERT_FALSE(made.empty());
+  for (int sample = 0; sample < 3; ++sample) {
+    Sample();
+    UpdateWindow(main());  // the paint of the minimised window's icon area hands the taskbar its new pose
+    for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
+      made.push_back(reinterpret_cast<HICON>(SendMessageW(main(), WM_GETICON, which, 0)));
+    }
+  }
+  ASSERT_NE(made[made.size() - 2], made[made.size() - 4]) << "the streamer of the big icon waves";
+  DestroyWindow(main());
+  for (std::size_t index = 0; index < made.size(); ++index) {
+    EXPECT_FALSE(IconExists(made[index])) << "icon " << index << " of " << made.size() << " remains";
+  }
+}
+
+// On the host, samples taken while the window is minimised change no LED counter and ask no repaint of one; the
+// restore shows the latest figures.
+TEST_F(NotificationAreaTest, WhileMinimisedTheCountersStayAndTheRestoreShowsTheLatest) {
+  BuildAndSample();
+  ShowWindow(main(), SW_SHOWNORMAL);
+  UpdateWindow(main());
+  TLedCounter* gdi = ResourceCounters[static_cast<int>(ResourceKind::Gdi)];
+  ASSERT_NE(gdi, nullptr);
+  ASSERT_EQ(gdi->Value, 5000) << "explorer.exe's 5,000 of 10,000 left";
+  ShowWindow(main(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(main()));
+  objects_.processes[1].gdi = 6000;
+  Sample();
+  Sample();
+  EXPECT_EQ(gdi->Value, 5000);
+  for (int cell = 0; cell < gdi->DigitCount; ++cell) {
+    EXPECT_FALSE(GetUpdateRect(gdi->Cells[cell]->HWindow, nullptr, FALSE)) << "cell " << cell << " asks a repaint";
+  }
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  ASSERT_FALSE(IsIconic(main()));
+  UpdateWindow(main());
+  EXPECT_EQ(gdi->Value, 4000);
 }
 
 TEST_F(NotificationAreaTest, TheIconGoesWithTheWindowAndAtTheSessionsEnd) {

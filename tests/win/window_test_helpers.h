@@ -203,6 +203,15 @@ inline int GdiObjectsInUse() {
   return -PensStillAvailable(200000);
 }
 
+// Whether the icon has not been destroyed.
+inline bool IconExists(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return false;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return true;
+}
+
 // The watchdog's quit parameter: a test that sees it as the status knows its loop did not end by itself.
 inline constexpr WPARAM kWatchdogStatus = 99;
 
