@@ -16,6 +16,11 @@
 
 namespace galemetr {
 
+// The program's version as the metrics name it ("1.3").
+std::string_view ProgramVersion();
+// Seconds since 1970 (UTC), to the millisecond.
+double SecondsSince1970();
+
 class MetricsOutput : public MetricsMessages {
  public:
   explicit MetricsOutput(const std::filesystem::path& folder);

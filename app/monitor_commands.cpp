@@ -53,7 +53,9 @@ namespace {
 
 // The commands of a machine of today: a described Windows 3.x machine has neither item, and a command sent
 // there anyway goes where every other system command goes.
-bool IsModernHostCommand(WPARAM command) { return command == CM_PROCESSES || command == CM_TRAY_ICON; }
+bool IsModernHostCommand(WPARAM command) {
+  return command == CM_PROCESSES || command == CM_TRAY_ICON || command == CM_RECORD;
+}
 
 }  // namespace
 
@@ -68,6 +70,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_QUIT: return CmQuit(message);
     case CM_PROCESSES: return CmProcesses(message);
     case CM_TRAY_ICON: return CmTrayIcon(message);
+    case CM_RECORD: return CmRecord(message);
     default: return DefWndProc(message);
   }
 }

@@ -4,6 +4,7 @@
 
 #include <windowsx.h>
 
+#include "app/recording_output.h"
 #include "display/live_icon_handover.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
@@ -80,6 +81,9 @@ void TMonitorWindow::ShowCommandMenu(POINT at) {
   HMENU menu = CreatePopupMenu();
   if (!menu) return;
   for (const SystemMenuItem& item : kSystemMenuItems) AppendMenuW(menu, MF_STRING, item.Id, item.Text);
+  // The icon is the host's, and so is recording.
+  AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_STRING | (IsRecording() ? MF_CHECKED : MF_UNCHECKED), CM_RECORD, kRecordItemText);
   // Without being the foreground window first, the menu would not close when the user clicks elsewhere.
   SetForegroundWindow(HWindow);
   // The chosen command comes as WM_COMMAND, after the menu has closed.
@@ -129,6 +133,8 @@ void AddTrayIconItem(HWND window) {
   AppendMenuW(systemMenu, MF_SEPARATOR, 0, nullptr);
   AppendMenuW(systemMenu, MF_STRING, CM_TRAY_ICON, L"&Tray Icon");
   CheckTrayIconItem(window);
+  AppendMenuW(systemMenu, MF_STRING, CM_RECORD, kRecordItemText);
+  CheckRecordItem(window);
 }
 
 }  // namespace galemetr

@@ -52,6 +52,9 @@ class TMonitorWindow : public TWindow {
   void StartNotificationIcon();
   void WMNotificationIcon(TMessage& message);
   void CmTrayIcon(TMessage& message);
+  // "&Record..." (app/recording_command.cpp): asks for a file with the Save As dialog and records into it, or
+  // stops the recording when it is checked.
+  void CmRecord(TMessage& message);
   void WMTaskbarCreated(TMessage& message);
   void WMEndSession(TMessage& message);
   void WMTimer(TMessage& message);
@@ -82,6 +85,7 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_OPTIONS), &TMonitorWindow::CmOptions},
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnCommand(CM_PROCESSES), &TMonitorWindow::CmProcesses},
+      {OnCommand(CM_RECORD), &TMonitorWindow::CmRecord},
       {OnMessage(WM_LBUTTONDBLCLK), &TMonitorWindow::WMLButtonDblClk},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},

@@ -323,6 +323,21 @@ const GuiObjectHistory* FakeProbe::GuiObjectOutlooks() {
   return &hostCounting_.counting->Latest().History();
 }
 
+std::uint32_t FakeProbe::ReadSampleTick() {
+  const FakeStep* step = CurrentStep();
+  return step && step->sampleTick ? *step->sampleTick : ReadTickCount();
+}
+
+std::optional<HostMemoryTotals> FakeProbe::ReadHostMemoryTotals() {
+  if (!machine_.host) return std::nullopt;
+  return machine_.host->memory;
+}
+
+const GuiObjectReadings* FakeProbe::GuiObjectCounting() {
+  if (!machine_.host || !hostCounting_.counting) return nullptr;
+  return &hostCounting_.counting->Latest();
+}
+
 void FakeProbe::ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) {
   if (logging_) {
     std::string arguments(HandleText(block).view());

@@ -16,11 +16,12 @@ stage=$out/$name
 "$top/scripts/setup-machine.sh"
 cmake -S "$top" -B "$release" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
-cmake --build "$release" -j "$jobs" --target galemetr galemetr_help
+cmake --build "$release" -j "$jobs" --target galemetr galemetrc galemetr_help
 
 rm -rf "$stage" "$out/$name-win64.zip"
 mkdir -p "$stage"
 x86_64-w64-mingw32-strip -o "$stage/galemetr.exe" "$release/bin/galemetr.exe"
+x86_64-w64-mingw32-strip -o "$stage/galemetrc.exe" "$release/bin/galemetrc.exe"
 cp "$release/bin/GALEMETR.HTM" "$stage/"
 sed 's/$/\r/' "$top/LICENSE" >"$stage/LICENSE.TXT"
 sed 's/$/\r/' >"$stage/README.TXT" <<TEXT
@@ -63,6 +64,8 @@ another file.
 
 Files:
   galemetr.exe   the program
+  galemetrc.exe  the same for consoles: galemetrc --check prints one line for a
+                 monitoring agent and exits with its status (--help lists all)
   GALEMETR.HTM   its help
   README.TXT     this text
   LICENSE.TXT    the MIT licence

@@ -12,6 +12,8 @@ PACKAGES=(
   fonts-dejavu-core
   clang libclang-rt-14-dev
   prometheus prometheus-node-exporter curl
+  # A real monitoring agent running the check, and the plugin library that reads its line back.
+  nagios4-core python3-nagiosplugin
 )
 
 missing=()

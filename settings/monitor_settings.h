@@ -30,6 +30,9 @@ struct MonitorSettings {
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
+// Fills every field from the file, each missing value taking its default, and writes nothing (a check's read);
+// returns the text the fields were read from.
+std::string ReadSettings(MonitorSettings& settings, const std::filesystem::path& file);
 // Fills every field from the file, each missing value taking its default, then writes the ten back; the result
 // is that of the write. `textRead`, when given, receives the text the fields were read from, so that a key the
 // program reads but never writes (Metrics Folder) comes from the same one reading of the file.

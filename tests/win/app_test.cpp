@@ -140,13 +140,13 @@ TEST_F(MonitorAppTest, OnAModernHostTheSystemMenuOffersTheProcessesWindow) {
   HWND window = app.MainWindow->HWindow;
   HMENU menu = GetSystemMenu(window, FALSE);
   const int count = GetMenuItemCount(menu);
-  ASSERT_GE(count, 9);
-  // Then a separator and the notification area's "&Tray Icon".
+  ASSERT_GE(count, 10);
+  // Then a separator, the notification area's "&Tray Icon" and "&Record...".
   const std::vector<std::pair<UINT, std::wstring>> expected = {
       {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"},
-      {207, L"&Processes..."},      {205, L"Quit "}, {0, L""},       {224, L"&Tray Icon"}};
-  for (int i = 0; i < 8; ++i) {
-    const int position = count - 8 + i;
+      {207, L"&Processes..."},      {205, L"Quit "}, {0, L""},       {224, L"&Tray Icon"}, {240, L"&Record..."}};
+  for (int i = 0; i < 9; ++i) {
+    const int position = count - 9 + i;
     SCOPED_TRACE(testing::Message() << "item " << position);
     wchar_t text[64] = L"";
     GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);

@@ -67,8 +67,10 @@ inline HWND FindWindowOfProcess(DWORD process, const wchar_t* className, const w
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& environment,
-                 const std::optional<std::filesystem::path>& standardError = std::nullopt)
-      : process_(StartProgram(exe, environment, standardError)), id_(process_ ? GetProcessId(process_) : 0) {}
+                 const std::optional<std::filesystem::path>& standardError = std::nullopt,
+                 const std::wstring& arguments = L"")
+      : process_(StartProgram(exe, environment, standardError, arguments)),
+        id_(process_ ? GetProcessId(process_) : 0) {}
   ~RunningProgram() {
     if (process_) WaitForExit(process_, 0);  // terminates a copy that a failed test left running
   }
