@@ -16,7 +16,14 @@ namespace {
 
 constexpr std::string_view kVersion = GALEMETR_VERSION;
 
-// Seconds since 1970 (UTC), to the millisecond.
+void SayOnStandardError(std::string_view line) {
+  WriteStandardErrorLine(L"galemetr: " + WideFromUtf8(line));
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() { return kVersion; }
+
 double SecondsSince1970() {
   constexpr std::uint64_t kHundredNanosecondsFrom1601To1970 = 116444736000000000ull;
   constexpr std::uint64_t kHundredNanosecondsPerMillisecond = 10000;
@@ -26,12 +33,6 @@ double SecondsSince1970() {
   const std::uint64_t milliseconds = (since1601 - kHundredNanosecondsFrom1601To1970) / kHundredNanosecondsPerMillisecond;
   return static_cast<double>(milliseconds) / 1000.0;
 }
-
-void SayOnStandardError(std::string_view line) {
-  WriteStandardErrorLine(L"galemetr: " + WideFromUtf8(line));
-}
-
-}  // namespace
 
 MetricsOutput::MetricsOutput(const std::filesystem::path& folder) : file_(folder, *this) {}
 
@@ -44,8 +45,7 @@ void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSetting
 
 void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }
 
-void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output) {
-  const MetricsFolderChoice choice = ReadMetricsFolder(settingsFile);
+void StartMetricsOutput(const MetricsFolderChoice& choice, std::optional<MetricsOutput>& output) {
   if (!choice.Refusal.empty()) SayOnStandardError(choice.Refusal);
   if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)));
 }

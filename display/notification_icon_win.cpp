@@ -80,6 +80,10 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
   }
   face_ = face;
   faceTick_ = state.LastSampleTick;
+  // The keyboard's notifications come only with the version asked for.
+  NOTIFYICONDATAW version = Data(0);
+  version.uVersion = NOTIFYICON_VERSION_4;
+  tellsSelections_ = CallShell(NIM_SETVERSION, version) != FALSE;
   tray_ = FindWindowW(L"Shell_TrayWnd", nullptr);
   return true;
 }
@@ -101,6 +105,7 @@ void NotificationIcon::Remove() {
   NOTIFYICONDATAW data = Data(0);
   CallShell(NIM_DELETE, data);
   window_ = nullptr;
+  tellsSelections_ = false;
   tray_ = nullptr;
   face_.reset();
   rule_ = BalloonRule{};
@@ -111,10 +116,11 @@ bool NotificationIcon::PointerRests() const {
 }
 
 bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
-  NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
+  // With version 4 the shell shows the standard tooltip only when asked to.
+  NOTIFYICONDATAW data = Data(NIF_TIP | (tellsSelections_ ? NIF_SHOWTIP : 0) | (newFace ? NIF_ICON : 0));
   HICON icon = newFace ? MakeLiveIconFor(LiveIconKind::Small, window_, state) : nullptr;
   data.hIcon = icon;
-  CopyInto(data.szTip, tip.CString());
+  CopyInto(data.szTip, tipHeld_ ? L"" : tip.CString());
   if (!CallShell(NIM_MODIFY, data)) {
     // Not taken: handed again at the next sample.
     if (icon) DestroyIcon(icon);
@@ -151,6 +157,23 @@ void NotificationIcon::PointerOver(const ResourceState& state) {
   if (!window_) return;
   pointerTick_ = GetTickCount();
   Refresh(state);
+}
+
+void NotificationIcon::HoldTip() {
+  if (!window_ || tipHeld_) return;
+  tipHeld_ = true;
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CallShell(NIM_MODIFY, data);
+}
+
+void NotificationIcon::ReleaseTip(const ResourceState& state) {
+  if (!tipHeld_) return;
+  tipHeld_ = false;
+  if (!window_) return;
+  tip_ = TipFor(state);
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CopyInto(data.szTip, tip_.CString());
+  CallShell(NIM_MODIFY, data);
 }
 
 void NotificationIcon::ShowBalloon(const BalloonText& balloon) {

@@ -56,6 +56,10 @@ class NotificationIcon {
   // afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
+  // The shell took NOTIFYICON_VERSION_4: it tells a selection (NIN_SELECT, NIN_KEYSELECT from Enter or Space
+  // after Win+B) and a context menu (WM_CONTEXTMENU, from the right button, Shift+F10 or the menu key) itself,
+  // at the icon's place; a shell that did not take it sends only the mouse's button messages.
+  bool TellsSelections() const { return tellsSelections_; }
   // Whether the notification area's window that took the icon has gone since (its process ended).
   bool ShellGone() const;
   // At the end of the wait for a new taskbar: takes the icon away and true when the shell is still gone.
@@ -76,6 +80,11 @@ class NotificationIcon {
   // stale one is handed at once, before the shell shows it.
   void PointerOver(const ResourceState& state);
   void ShowBalloon(const BalloonText& balloon);
+  // While the icon's menu is up the shell holds an empty tooltip, which no shell shows: Wine's shows the tip
+  // again half a second after the pointer's next move over the icon, and there it covers the menu's lowest items.
+  // Released, the tip is handed back.
+  void HoldTip();
+  void ReleaseTip(const ResourceState& state);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
@@ -101,7 +110,9 @@ class NotificationIcon {
   std::optional<DWORD> pointerTick_;
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
+  bool tipHeld_ = false;
   BalloonRule rule_;
+  bool tellsSelections_ = false;
 };
 
 // The program's one icon, kept by the main window.

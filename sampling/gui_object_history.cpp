@@ -76,6 +76,7 @@ struct GuiObjectHistory::Room {
   CountRing ticks{};
   std::array<CountSeries, kKinds> sessionCounts{};
   std::array<std::optional<GuiObjectOutlook>, kKinds> session{};
+  GuiObjectQuotas quotas{};
   std::vector<TrackedProcess> tracked;
   std::vector<ProcessSeries> series;
   std::array<std::uint16_t, kIndexSlots> index{};
@@ -183,8 +184,11 @@ void GuiObjectHistory::Record(std::uint32_t tick, std::array<std::optional<std::
       if (process.Counted) Track(process, names, true);
     }
   }
+  room.quotas = quotas;
   Forecast(quotas);
 }
+
+GuiObjectQuotas GuiObjectHistory::Quotas() const { return room_->quotas; }
 
 bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& names, bool placeNewcomer) {
   Room& room = *room_;
@@ -241,7 +245,8 @@ void GuiObjectHistory::DropEnded() {
 
 void GuiObjectHistory::Forecast(GuiObjectQuotas quotas) {
   Room& room = *room_;
-  const std::array<std::uint32_t, kKinds> limits = {EffectiveQuota(quotas.Gdi), EffectiveQuota(quotas.User)};
+  const std::array<std::uint32_t, kKinds> limits = {EffectiveQuota(GuiObjectKind::Gdi, quotas.Gdi),
+                                                     EffectiveQuota(GuiObjectKind::User, quotas.User)};
   for (std::size_t position = 0; position < room.tracked.size(); ++position) {
     for (int kind = 0; kind < kKinds; ++kind) {
       GuiObjectOutlook& outlook = room.tracked[position].Kinds[kind];

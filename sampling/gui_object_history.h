@@ -48,7 +48,7 @@ class GuiObjectHistory {
   GuiObjectHistory& operator=(const GuiObjectHistory&) = delete;
 
   // One sample taken at `tick`: the session's objects of each kind (nothing where neither the session nor any
-  // process was counted), each process the pass counted, and the registry's quotas (0 where none is named).
+  // process was counted), each process the pass counted, and the registry's quotas.
   // A process is tracked from the first sample that finds it holding a GUI object. One that is not in the
   // pass, or not counted, has ended and is dropped; an id found with another start time is a new process.
   // The image name of a new process is read from `names` once.
@@ -59,6 +59,8 @@ class GuiObjectHistory {
 
   // The processes the room holds now (kFirstTrackedRoom to kMaxTrackedProcesses).
   std::size_t TrackedRoom() const;
+  // The registry's quotas as the latest sample was given them.
+  GuiObjectQuotas Quotas() const;
   // The tracked processes in no particular order.
   std::span<const TrackedProcess> Processes() const;
   // Nothing before the first sample that measured the session (or summed its processes).

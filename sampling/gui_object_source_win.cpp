@@ -29,11 +29,11 @@ GuiCount CountGuiObjects(HANDLE process, DWORD flags) {
 
 HANDLE AsHandle(ProcessCalls::Handle process) { return reinterpret_cast<HANDLE>(process); }
 
-DWORD ReadQuota(const wchar_t* name) {
+std::optional<std::uint32_t> ReadQuota(const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
   if (RegGetValueW(HKEY_LOCAL_MACHINE, kQuotaKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
-    return 0;
+    return std::nullopt;
   }
   return value;
 }

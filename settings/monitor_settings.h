@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "settings/settings_file.h"
 
@@ -29,9 +30,14 @@ struct MonitorSettings {
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
+// Fills every field from the file, each missing value taking its default, and writes nothing (a check's read);
+// returns the text the fields were read from.
+std::string ReadSettings(MonitorSettings& settings, const std::filesystem::path& file);
 // Fills every field from the file, each missing value taking its default, then writes the ten back; the result
-// is that of the write.
-SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
+// is that of the write. `textRead`, when given, receives the text the fields were read from, so that a key the
+// program reads but never writes (Metrics Folder) comes from the same one reading of the file.
+SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file,
+                        std::string* textRead = nullptr);
 // Writes the ten fields; a failed write leaves the file as it was, and the result says why it failed.
 SaveResult SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
 // Writes `Tray Icon` alone, in the same way.

@@ -126,9 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"SevenSamples", 2000, [](int n) { return 100u + 5u * n; }, 7, {}, 0, 0, ""},
         SeriesCase{"EightSamples", 2000, [](int n) { return 100u + 5u * n; }, 8, {}, 8999.99, 9000.01, ""},
         // No quota named: 10,000. A quota of 9,000: the same growth, full sooner.
-        SeriesCase{"QuotaMissing", 3600, [](int n) { return 9000u - 39u + n; }, 40, {0, 0}, 999.99, 1000.01,
+        SeriesCase{"QuotaMissing", 3600, [](int n) { return 9000u - 39u + n; }, 40, {}, 999.99, 1000.01,
                    "leaky.exe: 9,000 of 10,000 GDI objects, +1,000 an hour, full in about 60 min"},
-        SeriesCase{"QuotaNamed", 3600, [](int n) { return 8500u - 39u + n; }, 40, {9000, 0}, 999.99, 1000.01,
+        SeriesCase{"QuotaNamed", 3600, [](int n) { return 8500u - 39u + n; }, 40, {9000, std::nullopt}, 999.99, 1000.01,
                    "leaky.exe: 8,500 of 9,000 GDI objects, +1,000 an hour, full in about 30 min"},
         SeriesCase{"AtItsQuota", 3600, [](int n) { return 9961u + n; }, 40, {}, 999.99, 1000.01,
                    "leaky.exe: 10,000 of 10,000 GDI objects, +1,000 an hour, full now"}),

@@ -52,7 +52,11 @@ boot_prefix() {
 
 make_template() {
   local template=$1 stamp
-  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop no-crash-dialog 2"
+  # Wine keeps what it found of the machine's fonts in the prefix: a template made before fonts were added or
+  # removed would go on drawing with the old ones, so the machine's list of fonts is part of the stamp.
+  local fonts
+  fonts=$({ fc-list 2>/dev/null || true; } | sort | md5sum | cut -c1-32)
+  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop no-crash-dialog 2 $fonts"
   if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
     return
   fi

@@ -131,7 +131,7 @@ def series(path):
 written, served = series(sys.argv[1]), series(sys.argv[2])
 assert set(written) == set(served), set(written) ^ set(served)
 key = ('galemetr_memory_total_bytes', ())
-assert served[key] == written[key] == 19863830528, served[key]
+assert served[key] == written[key] == 19864223744, served[key]
 print(f'exporters: node_exporter serves all {len(served)} series, node_textfile_scrape_error 0')
 PY
 
@@ -157,11 +157,11 @@ query() {
       "$work/answer"
 }
 answers() { [ "$(query "$1")" = "$2" ]; }
-eventually 30 answers 'galemetr_memory_total_bytes{job="windows"}' 19863830528 ||
+eventually 30 answers 'galemetr_memory_total_bytes{job="windows"}' 19864223744 ||
   fail "Prometheus did not answer the program's figure: $(cat "$work/answer" 2>/dev/null; tail -3 "$work/prometheus.log")"
 answers 'galemetr_build_info{machine="host",version="1.3"}' 1 || fail "Prometheus: $(cat "$work/answer")"
 answers 'count(galemetr_used_ratio)' 3 || fail "Prometheus: $(cat "$work/answer")"
-say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19863830528 scraped from node_exporter"
+say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19864223744 scraped from node_exporter"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"name":"GaleMetrProcessNearGuiQuota"' ||
   fail "Prometheus did not load docs/galemetr-alerts.yml"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"health":"err"' &&

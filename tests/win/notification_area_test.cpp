@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,7 @@
 
 #include "app/monitor_app.h"
 #include "display/compose_main_window.h"
+#include "display/live_icon.h"
 #include "display/monitor_view_win.h"
 #include "display/led_counter.h"
 #include "display/main_window_state.h"
@@ -101,14 +103,6 @@ std::vector<HandedCall> CallsOf(DWORD message) {
   return calls;
 }
 
-// Whether the real shell holds an icon of the window's: only an icon it has can be modified.
-bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = kNotificationIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
 
 // The described machine: 16 GB of memory and 16 GB of page file, 22,981 MB of the commit free (30 % used).
 MEMORYSTATUSEX DescribedMemory;
@@ -214,7 +208,7 @@ TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
   const std::vector<HandedCall> modifies = CallsOf(NIM_MODIFY);
   ASSERT_EQ(modifies.size(), 1u);
   const HandedCall& shown = modifies[0];
-  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP)) << "the tooltip asked for at version 4";
   EXPECT_EQ(shown.tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   ASSERT_EQ(shown.iconSize, 16);
   struct Pixel {
@@ -290,7 +284,7 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   EXPECT_TRUE(Handed.empty());
   SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   // While the pointer rests there, each new amount is handed at its sample, and only a new one.
   Handed.clear();
@@ -300,14 +294,14 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   DescribedMemory.ullAvailPageFile = 22979ull << 20;
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 50% \u00B7 User 2%");
 
   objects_.processes[1].gdi = 6000;  // 60 %: a new face and a new tooltip
   Handed.clear();
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 60% \u00B7 User 2%") << "the latest";
   ASSERT_EQ(Handed[0].iconSize, 16);
   EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
@@ -435,6 +429,108 @@ TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
   ASSERT_EQ(size, 16);
   EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
   EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
+
+  // Shown, the caption's icon follows every sample that changes its face, as the bar does.
+  objects_.processes[1].gdi = 7000;  // 70 %
+  Sample();
+  HICON later = smallIcon();
+  ASSERT_NE(later, hidden);
+  const std::vector<COLORREF> followed = PixelsOf(later, size);
+  EXPECT_NE(followed, shown) << "still the 60";
+  HICON drawnNow = MakeLiveIconFor(LiveIconKind::Small, main(), TheResourceState);
+  EXPECT_EQ(followed, PixelsOf(drawnNow, size)) << "the face of the latest sample";
+  DestroyIcon(drawnNow);
+}
+
+// The shell's own tooltip of an icon, when one is up: a tooltip window of Wine's tray window, not its balloon.
+HWND ShellTipShown() {
+  struct Search {
+    HWND tray;
+    HWND found;
+  } search{FindWindowW(L"Shell_TrayWnd", nullptr), nullptr};
+  EnumWindows(
+      [](HWND candidate, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t className[64] = L"";
+        GetClassNameW(candidate, className, 64);
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || GetWindow(candidate, GW_OWNER) != s->tray) return TRUE;
+        if ((GetWindowLongW(candidate, GWL_STYLE) & TTS_BALLOON) != 0 || !IsWindowVisible(candidate)) return TRUE;
+        s->found = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Dispatches this thread's messages (the shell's notices to the window among them) until the condition holds
+// or five seconds have passed; the last answer.
+template <typename Condition>
+bool PumpedUntil(Condition condition) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > 5000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+struct MenuWatch {
+  int ticks = 0;
+  bool menuSeen = false;
+  bool tipWithMenu = false;
+};
+MenuWatch TheMenuWatch;
+
+// While the command menu is up the shell's tooltip stays down, not over the menu's items: whether the click came
+// after the tip showed or before its delay was out.
+TEST_F(NotificationAreaTest, TheShellsTooltipIsDownWhileTheMenuIsUp) {
+  BuildAndSample();
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  ASSERT_NE(tray, nullptr);
+  RECT client{};
+  GetClientRect(tray, &client);
+  // The first icon stands at the right end of the tray.
+  const POINT onIcon{client.right - (GetSystemMetrics(SM_CXSMICON) + 4) / 2, client.bottom / 2};
+  POINT onScreen = onIcon;
+  ClientToScreen(tray, &onScreen);
+  const LPARAM at = MAKELPARAM(onIcon.x, onIcon.y);
+  for (const bool tipFirst : {true, false}) {
+    SCOPED_TRACE(tipFirst ? "the tip up first" : "a click at once");
+    SetCursorPos(onScreen.x, onScreen.y);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, at);
+    if (tipFirst) ASSERT_TRUE(PumpedUntil([] { return ShellTipShown() != nullptr; })) << "the shell shows the tip";
+
+    TheMenuWatch = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      MenuWatch& watch = TheMenuWatch;
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      watch.menuSeen = true;
+      if (ShellTipShown()) watch.tipWithMenu = true;
+      if (++watch.ticks == 20) EndMenu();
+    });
+    // A right-click as the shell passes it on: the menu comes up, and is closed after two seconds.
+    PostMessageW(tray, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(tray, WM_RBUTTONUP, 0, at);
+    // X sends a move at the place of the release, which sets the shell's tip to show again.
+    PostMessageW(tray, WM_MOUSEMOVE, 0, at);
+    PumpedUntil([] { return TheMenuWatch.ticks >= 20; });
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(TheMenuWatch.menuSeen);
+    EXPECT_FALSE(TheMenuWatch.tipWithMenu);
+    // Closed, the menu gives the shell the tip back.
+    ASSERT_FALSE(CallsOf(NIM_MODIFY).empty());
+    EXPECT_EQ(CallsOf(NIM_MODIFY).back().tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+    // The pointer leaves the icon, and the tip with it.
+    SetCursorPos(0, 0);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    PumpedUntil([] { return ShellTipShown() == nullptr; });
+  }
 }
 
 TEST_F(NotificationAreaTest, WithoutANotificationAreaTheWindowStaysInTheTaskbar) {
