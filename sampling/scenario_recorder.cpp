@@ -25,12 +25,12 @@ void AppendItem(std::string& step, std::string_view name, const char* format, un
   AppendFormatted(step, format, a, b);
 }
 
-void AppendQuota(std::string& text, const char* key, std::uint32_t quota) {
+void AppendQuota(std::string& text, const char* key, std::optional<std::uint32_t> quota) {
   text += key;
-  if (quota == 0) {
+  if (!quota) {
     text += " = absent\n";
   } else {
-    AppendFormatted(text, " = %llu\n", quota);
+    AppendFormatted(text, " = %llu\n", *quota);
   }
 }
 

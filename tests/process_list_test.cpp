@@ -51,7 +51,7 @@ TEST(ProcessList, SaysWhichQuotaIsHeldAtAnEndOfItsRange) {
     GuiObjectHistory history;
     const ProcessGuiObjects process{4242, 100, 100, true, 1};
     history.Record(0, {100u, 100u}, std::span(&process, 1), c.quotas, names);
-    std::vector<TrackedProcess> order;
+    std::vector<const TrackedProcess*> order;
     ProcessListText list;
     BuildProcessList(history, order, list);
     EXPECT_STREQ(list.quotaNote.data(), c.note);

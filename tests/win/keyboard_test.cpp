@@ -149,7 +149,8 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheButtonsBothWays) {
 // The help text's window, where no browser takes the page, closes at Esc from its text as the others do.
 TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
   ShowActive();
-  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents));
+  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
+                           HelpTextRole::NoBrowser));
   app_.Pump();
   HWND help = Find(kHelpTextCaption);
   ASSERT_NE(help, nullptr);
