@@ -113,9 +113,10 @@ std::uint8_t ColumnsThatDiffer(const ProcessRowText& before, const ProcessRowTex
   return columns;
 }
 
-// What the footer says: how many more, or that none is counted, or nothing.
+// What the footer says: how many more, or that none is counted, or nothing; and the note on the quotas.
 bool SameFooter(const ProcessListText& before, const ProcessListText& after) {
-  return before.more == after.more && (before.more > 0 || (before.shown == 0) == (after.shown == 0));
+  return before.more == after.more && (before.more > 0 || (before.shown == 0) == (after.shown == 0)) &&
+         before.quotaNote == after.quotaNote;
 }
 
 }  // namespace

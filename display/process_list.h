@@ -44,7 +44,7 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<const Tracked
                       ProcessListText& list, std::size_t first = 0);
 
 // The lines of the window's table: the session's, the process rows', then the line under them ("and 12 more",
-// or that no process is counted).
+// or that no process is counted, and the note on the quotas).
 inline constexpr std::size_t kSessionLine = 0;
 inline constexpr std::size_t kFooterLine = kProcessListRows + 1;
 inline constexpr std::size_t kProcessListLines = kProcessListRows + 2;

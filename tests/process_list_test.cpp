@@ -147,6 +147,7 @@ TEST(ProcessList, CellsThatDifferAreTheOnesShownDifferently) {
       {"the last row", [](ProcessListText& l) { std::strcpy(l.rows[14].columns[6].data(), "-"); }, 15, 0x40},
       {"more below", [](ProcessListText& l) { l.more = 3; }, kFooterLine, 0x01},
       {"none counted", [](ProcessListText& l) { l.shown = 0; }, kFooterLine, 0x01},
+      {"the quotas' note", [](ProcessListText& l) { std::strcpy(l.quotaNote.data(), "GDI quota 256"); }, kFooterLine, 0x01},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -326,7 +326,7 @@ TEST_F(NotificationAreaTest, WhileTheWindowIsShownANewFigureWaitsThirtySecondsBu
   state.LastSampleTick = start + 30000;
   TheNotificationIcon.Refresh(state);
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
 
   // An alarm: the bell is handed at the next sample.
@@ -335,7 +335,7 @@ TEST_F(NotificationAreaTest, WhileTheWindowIsShownANewFigureWaitsThirtySecondsBu
   state.AlarmActive = 1;
   TheNotificationIcon.Refresh(state);
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
 
   // A figure that waits is handed as soon as the window is minimised.
   Handed.clear();
@@ -347,7 +347,7 @@ TEST_F(NotificationAreaTest, WhileTheWindowIsShownANewFigureWaitsThirtySecondsBu
   ShowWindow(main(), SW_MINIMIZE);
   DrainMessages();
   ASSERT_EQ(CallsOf(NIM_MODIFY).size(), 1u);
-  EXPECT_EQ(CallsOf(NIM_MODIFY)[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(CallsOf(NIM_MODIFY)[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
 }
 
 TEST_F(NotificationAreaTest, OneBalloonWhenAnAlarmStartsToStandAndAgainOnlyAfterItCleared) {

@@ -169,7 +169,7 @@ TEST_F(ProcessWindowTest, ASampleRepaintsOnlyTheCellsThatChangedAndNothingWhenNo
                  "[process]\nname = b\nimage = b.exe\nid = 80\n"
                  "[process]\nname = c\nimage = c.exe\nid = 120\n"
                  "[timeline]\nfree=4G gdi=9000 user=5000 a=100/10 b=200/20 c=300/30 repeat=3\n"
-                 "b=250/20 repeat=3\n");
+                 "b=150/20 repeat=3\n");
   const auto sample = [&] {
     probe_.ReadFreeSpace();
     ReadGdiHeap(probe_);
@@ -187,7 +187,7 @@ TEST_F(ProcessWindowTest, ASampleRepaintsOnlyTheCellsThatChangedAndNothingWhenNo
   sample();  // the second step: the same counts
   EXPECT_EQ(Describe(UpdateRects(window)), "") << "nothing changed, nothing to paint";
 
-  sample();  // b.exe, the second row (c.exe holds the most), 200 -> 250 GDI objects
+  sample();  // b.exe, the second row (c.exe holds the most), 200 -> 150 GDI objects, its share still 2%
   EXPECT_EQ(Describe(UpdateRects(window)), "(222,72,286,88) ") << "b.exe's GDI cell alone";
   UpdateWindow(window);
   DrainMessages();
