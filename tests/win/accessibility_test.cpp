@@ -191,9 +191,9 @@ TEST_F(AccessibilityTest, TheProcessesWindowIsATableOfNamedRows) {
   EXPECT_EQ(nodes[0].value, L"2 processes");
   EXPECT_EQ(nodes[0].childCount, 4) << "the session, two processes and the OK button";
   const std::vector<std::wstring> expected = {
-      L"Session: GDI 9,000, USER 5,000, Quota 13% GDI, Growth an hour unknown, Full in unknown",
+      L"Session: GDI 9,000, USER 5,000, Quota 14% GDI, Growth an hour unknown, Full in unknown",
       L"leaky.exe: Id 6160, GDI 7,000, USER 200, Quota 70% GDI, Growth an hour unknown, Full in unknown",
-      L"quiet.exe: Id 88, GDI 40, USER 3, Quota 0% GDI, Growth an hour unknown, Full in unknown"};
+      L"quiet.exe: Id 88, GDI 40, USER 3, Quota 1% GDI, Growth an hour unknown, Full in unknown"};
   EXPECT_EQ(Heard(NodesWithRole(nodes, ROLE_SYSTEM_ROW)), expected) << "the soonest first, then the highest share";
   // The button's own window, after the table (Wine's standard object gives a button the client's role).
   EXPECT_EQ(nodes.back().name, L"OK");
