@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <optional>
 
 #include "sampling/gui_object_readings.h"
 #include "sampling/scenario_file.h"
@@ -25,6 +26,7 @@ void AppendItem(std::string& step, std::string_view name, const char* format, un
   AppendFormatted(step, format, a, b);
 }
 
+// The registry's value as it holds it: a quota of 0 is a value (taken at the bottom of Windows' range), not none.
 void AppendQuota(std::string& text, const char* key, std::optional<std::uint32_t> quota) {
   text += key;
   if (!quota) {

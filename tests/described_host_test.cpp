@@ -35,14 +35,7 @@ std::string Leak(std::uint32_t first, int steps) {
   return text;
 }
 
-FakeMachine Shipped(const char* name) {
-  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
-  ScenarioResult result = LoadScenarioFile(std::filesystem::path(source ? source : ".") / "scenarios" / name);
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
+FakeMachine Shipped(const char* name) { return test::ShippedMachine(name); }
 
 TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
   Cycle c(ParsedHost(Leak(8861, 40)));

@@ -17,6 +17,7 @@
 #include "sampling/fake_probe.h"
 #include "sampling/headless_monitor.h"
 #include "sampling/scenario_file.h"
+#include "tests/scenario_machine.h"
 
 namespace galemetr {
 namespace {
@@ -100,22 +101,8 @@ PluginLine ParsePluginLine(const std::string& line) {
   return parsed;
 }
 
-FakeMachine Machine(const std::string& text) {
-  ScenarioResult result = ParseScenario(text, "case.scn");
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
-
-FakeMachine Shipped(const char* name) {
-  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
-  ScenarioResult result = LoadScenarioFile(std::filesystem::path(source ? source : ".") / "scenarios" / name);
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
+FakeMachine Machine(const std::string& text) { return test::ParsedMachine(text); }
+FakeMachine Shipped(const char* name) { return test::ShippedMachine(name); }
 
 // The start and `samples` samples in all, 2 s apart on the machine's clock.
 PluginCheck CheckAfter(FakeMachine machine, int samples, const MonitorSettings& settings) {
@@ -191,17 +178,23 @@ TEST(PluginCheck, EachStatusWithItsTextAndPerformanceDataAsTheGuidelinesReadThem
     EXPECT_NE(line.Text.find(c.text), std::string::npos) << line.Text;
     ASSERT_EQ(line.Data.count("memory_free"), 1u) << check.Line;
     const Performance& memory = line.Data.at("memory_free");
-    if (c.memoryFree >= 0) EXPECT_EQ(memory.Value, c.memoryFree);
+    if (c.memoryFree >= 0) {
+      EXPECT_EQ(memory.Value, c.memoryFree);
+    }
     EXPECT_EQ(memory.Unit, c.memoryUnit);
     EXPECT_EQ(memory.Min, "0");
-    if (*c.absent) EXPECT_EQ(line.Data.count(c.absent), 0u) << check.Line;
+    if (*c.absent) {
+      EXPECT_EQ(line.Data.count(c.absent), 0u) << check.Line;
+    }
     // What the data's own ranges say agrees with the status: an agent that graphs them alerts as the line does.
     bool critical = false;
     bool warned = false;
     for (const auto& [label, item] : line.Data) {
       critical |= item.Critical && item.Critical->Alerts(item.Value);
       warned |= item.Warn && item.Warn->Alerts(item.Value);
-      if (item.Unit == "%") EXPECT_EQ(item.Max, "100") << label;
+      if (item.Unit == "%") {
+        EXPECT_EQ(item.Max, "100") << label;
+      }
     }
     EXPECT_EQ(critical, c.status == PluginStatus::Critical) << check.Line;
     EXPECT_EQ(warned || critical, c.status != PluginStatus::Ok) << check.Line;

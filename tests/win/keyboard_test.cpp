@@ -146,11 +146,11 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheButtonsBothWays) {
   EXPECT_EQ(walk(false), HelpButton->HWindow);
 }
 
-// The help text's window, where no browser takes the page, closes at Esc from its text as the others do.
+// The help window of a machine of today closes at Esc from its text as the others do.
 TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
   ShowActive();
   ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
-                           HelpTextRole::NoBrowser));
+                           HelpTextRole::OwnHelp));
   app_.Pump();
   HWND help = Find(kHelpTextCaption);
   ASSERT_NE(help, nullptr);
