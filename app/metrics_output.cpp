@@ -27,13 +27,23 @@ double SecondsSince1970() {
   return static_cast<double>(milliseconds) / 1000.0;
 }
 
+// The terminal server's session of this process (each of a user's sessions has its own).
+std::uint32_t ThisSession() {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return session;
+}
+
 void SayOnStandardError(std::string_view line) {
   WriteStandardErrorLine(L"galemetr: " + WideFromUtf8(line));
 }
 
 }  // namespace
 
-MetricsOutput::MetricsOutput(const std::filesystem::path& folder) : file_(folder, *this) {}
+MetricsOutput::MetricsOutput(const std::filesystem::path& folder, std::uint32_t sessionId)
+    : file_(folder, MetricsFileName(sessionId), *this) {
+  text_.ShareLabel("session", std::to_string(sessionId));
+}
 
 void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
   const MetricsFigures figures{state, settings, kVersion, SecondsSince1970(), GuiObjectFiguresOf(state, probe)};
@@ -47,7 +57,7 @@ void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }
 void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output) {
   const MetricsFolderChoice choice = ReadMetricsFolder(settingsFile);
   if (!choice.Refusal.empty()) SayOnStandardError(choice.Refusal);
-  if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)));
+  if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)), ThisSession());
 }
 
 }  // namespace galemetr

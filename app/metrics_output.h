@@ -2,6 +2,7 @@
 // at the end of the run.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -17,7 +18,8 @@ namespace galemetr {
 
 class MetricsOutput : public MetricsMessages {
  public:
-  explicit MetricsOutput(const std::filesystem::path& folder);
+  // The file of this session in `folder`, its series labelled with the session.
+  MetricsOutput(const std::filesystem::path& folder, std::uint32_t sessionId);
 
   // Writes the latest sample's figures as the whole file, with the GUI objects' figures where the probe has them.
   void AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe);

@@ -116,9 +116,10 @@ SaveFailure MoveWithRetries(const fs::path& temporary, const fs::path& target, b
 }
 
 // Writes the new file under the first free name and moves it into place.
-SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing) {
+SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing,
+                                  const TokenSource& nextToken) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const fs::path temporary = TemporaryFilePath(target, platform_files::UnpredictableNumber());
+    const fs::path temporary = TemporaryFilePath(target, nextToken());
     const NewFileResult result = platform_files::WriteNewFile(temporary, bytes, target);
     if (result == NewFileResult::NameTaken) continue;
     if (result == NewFileResult::Failed) return SaveFailure::CannotWrite;
@@ -196,6 +197,10 @@ fs::path TemporaryFilePath(const fs::path& file, std::uint64_t token) {
 }
 
 SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes) {
+  return WriteFileAtomically(file, bytes, platform_files::UnpredictableNumber);
+}
+
+SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes, const TokenSource& nextToken) {
   try {
     if (bytes.size() > kMaxSettingsFileBytes) return {SaveFailure::TooLarge};
     if (!platform_files::PathFits(file)) return {SaveFailure::PathTooLong};
@@ -206,7 +211,7 @@ SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     const fs::path& target = replacing ? facts.real : file;
     FoldersForSave folders;
     if (!replacing && !folders.Make(target.parent_path())) return {SaveFailure::CannotWrite};
-    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing);
+    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing, nextToken);
     if (failure == SaveFailure::None) folders.Keep();
     return {failure};
   } catch (...) {
@@ -220,12 +225,21 @@ void RemoveStaleTemporaryFiles(const fs::path& file) {
     const fs::path& target = facts.kind == PathKind::PlainFile ? facts.real : file;
     const fs::path::string_type fileName = target.filename().native();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-      const fs::path& candidate = entry->path();
-      if (!IsTemporaryNameOf<fs::path::value_type>(candidate.filename().native(), fileName)) continue;
-      platform_files::RemoveIfStalePlainFile(candidate, kStaleTemporaryAge);
-    }
+    const auto now = std::chrono::system_clock::now();
+    int tried = 0;
+    // The name first and the listing's facts next, both without opening anything; only the few that pass are
+    // opened for the plain-file check, and no more than a bounded number at one start.
+    platform_files::VisitFolder(
+        folder,
+        [&](const fs::path::string_type& name) { return IsTemporaryNameOf<fs::path::value_type>(name, fileName); },
+        [&](const platform_files::ListedEntry& entry) {
+          const auto sinceWritten = now - entry.written;
+          if (!entry.maybePlain || (sinceWritten < kStaleTemporaryAge && sinceWritten > -kStaleTemporaryAge)) {
+            return true;
+          }
+          platform_files::RemoveOurPlainFile(folder / entry.name, kStaleTemporaryAge);
+          return ++tried < kMostRemovalsPerStart;
+        });
   } catch (...) {
     // Left for the next start.
   }

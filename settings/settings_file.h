@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -62,13 +63,22 @@ SaveFailure WhyNotRead(const std::filesystem::path& file);
 // nowhere, more than kMaxSettingsFileBytes, or a path the system does not take.
 SaveResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
+// Where a save's new file takes the token of its name from: the system's unpredictable numbers, or a test's own.
+using TokenSource = std::function<std::uint64_t()>;
+SaveResult WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes, const TokenSource& nextToken);
+
 // The name of a save's new file beside the file: "<file's name>.<16 hexadecimal digits of `token`>.tmp", the
 // file's name cut short where the whole would be longer than the system takes for a name.
 std::filesystem::path TemporaryFilePath(const std::filesystem::path& file, std::uint64_t token);
 
+// How many old new files one start tries to remove at most: a folder of planted names never holds up the start,
+// and what a crash leaves is one file a crash.
+inline constexpr int kMostRemovalsPerStart = 32;
+
 // Removes, from the folder of the file (or of what it points to), the plain files whose names are those of
-// TemporaryFilePath and that were last written kStaleTemporaryAge or more ago. Nothing else is touched: not a
-// link of such a name, nor what it leads to, nor a second name of another file.
+// TemporaryFilePath and that were last written kStaleTemporaryAge or more ago, at most kMostRemovalsPerStart of
+// them. Nothing else is touched: not a link of such a name, nor what it leads to, nor a second name of another
+// file. Names are matched in the listing and only those that match are opened.
 void RemoveStaleTemporaryFiles(const std::filesystem::path& file);
 
 }  // namespace galemetr
