@@ -16,6 +16,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_file_platform.h"
 #include "settings/settings_path.h"
+#include "tests/win/host_files.h"
 #include "tests/win/win_test_support.h"
 
 namespace galemetr::test {
@@ -219,66 +220,6 @@ TEST(SettingsFileOnWindows, TheSystemsProfileFunctionsReadOurSavesInTheFilesEnco
     EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"String Heap Alarm %", 0, ini.c_str()), 80u);
   }
 }
-
-// Runs one of the host's own programs (Wine starts a program that is no Windows program natively) in `folder`,
-// and waits (at most 5 s) until `done` holds.
-bool RunOnHost(const std::filesystem::path& folder, const std::wstring& program, const std::wstring& arguments,
-               const std::function<bool()>& done) {
-  std::wstring command = program + L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const std::wstring exe = L"Z:" + program;
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                      &process)) {
-    return false;
-  }
-  // Wine gives no handle of a host process to wait on: wait for its work instead.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) Sleep(20);
-  return done();
-}
-
-bool IsMissing(const std::filesystem::path& file) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(file.c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  return search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
-// What Win32 cannot make under Wine, made with the host's own programs in a folder: symbolic links, second names
-// and FIFOs. They are removed the host's way too, before the folder goes: under Wine, removing a link through
-// Win32 removes what it leads to.
-class HostFiles {
- public:
-  explicit HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  ~HostFiles() {
-    std::wstring names;
-    for (const std::wstring& name : made_) names += L" " + name;
-    if (!made_.empty()) {
-      RunOnHost(folder_, L"/bin/rm", L"-f" + names, [this] {
-        return std::all_of(made_.begin(), made_.end(),
-                           [this](const std::wstring& name) { return IsMissing(folder_ / name); });
-      });
-    }
-  }
-  HostFiles(const HostFiles&) = delete;
-  HostFiles& operator=(const HostFiles&) = delete;
-
-  void Link(const std::wstring& target, const std::wstring& name) { Make(L"/bin/ln", L"-s " + target, name); }
-  void SecondName(const std::wstring& file, const std::wstring& name) { Make(L"/bin/ln", file, name); }
-  void Fifo(const std::wstring& name) { Make(L"/usr/bin/mkfifo", L"", name); }
-
- private:
-  void Make(const std::wstring& program, const std::wstring& arguments, const std::wstring& name) {
-    made_.push_back(name);
-    const std::filesystem::path made = folder_ / name;
-    ASSERT_TRUE(RunOnHost(folder_, program, arguments + L" " + name, [&made] { return !IsMissing(made); })) << name;
-  }
-
-  std::filesystem::path folder_;
-  std::vector<std::wstring> made_;
-};
 
 TEST(SettingsFileOnWindows, ALinkNamedLikeAnOldNewFileLeavesWhatItLeadsToAsItWas) {
   TempFolder folder;
