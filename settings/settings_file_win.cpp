@@ -175,6 +175,11 @@ PathCause CauseOfRefusal(const fs::path& file, DWORD error) {
   const std::wstring& text = file.native();
   if (text.starts_with(L"\\\\.\\pipe\\")) return PathCause::Pipe;
   if (text.starts_with(L"\\\\.\\") || IsReservedDeviceName(file)) return PathCause::Device;
+  // A device that is listed but cannot be opened now (under Wine, /dev/tty without a terminal).
+  constexpr DWORD kNoSuchDevice = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64 does not name
+  if (IsOneOf(error, {kNoSuchDevice, ERROR_DEV_NOT_EXIST, ERROR_BAD_UNIT, ERROR_NOT_READY, ERROR_GEN_FAILURE})) {
+    return PathCause::Device;
+  }
   if (error == ERROR_ACCESS_DENIED) return PathCause::NoAccess;
   if (IsOneOf(error, {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION})) return PathCause::HeldOpen;
   return PathCause::LinkNowhere;

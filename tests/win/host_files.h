@@ -62,6 +62,8 @@ class HostFiles {
   void Link(const std::wstring& target, const std::wstring& name) { Make(L"/bin/ln", L"-s " + target, name); }
   void SecondName(const std::wstring& file, const std::wstring& name) { Make(L"/bin/ln", file, name); }
   void Fifo(const std::wstring& name) { Make(L"/usr/bin/mkfifo", L"", name); }
+  // A copy of a host file under a name Win32 cannot make (under Wine "com1.scn" opens the serial port).
+  void Copy(const std::wstring& hostFile, const std::wstring& name) { Make(L"/bin/cp", hostFile, name); }
   // Removes one name the host's way (a link itself, never what it leads to).
   void Remove(const std::wstring& name) {
     const std::filesystem::path gone = folder_ / name;
