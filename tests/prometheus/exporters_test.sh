@@ -95,7 +95,7 @@ def check(text):
         seen.append(name)
     assert seen == [f for f in families if f in seen], f'families out of order: {seen}'
     assert all(f in seen for f in always), f'families missing: {set(always) - set(seen)}'
-    return next(l for l in lines if l.startswith('galemetr_samples_total '))
+    return next(l for l in lines if l.startswith('galemetr_samples_total{session="1"} '))
 reads, renewals, until = 0, set(), time.monotonic() + 4.5
 while time.monotonic() < until:
     with open(path, 'rb') as f:
