@@ -49,7 +49,7 @@ void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSetting
   const MetricsFigures figures{state, settings, kVersion, SecondsSince1970(), GuiObjectFiguresOf(state, probe)};
   WriteMetrics(figures, text_);
   // A text cut short is never published; the capacity holds the fullest state with room to spare.
-  if (text_.Fits()) file_.Publish(text_.Text());
+  if (text_.Fits()) writer_.Hand(text_.Text());
 }
 
 void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }

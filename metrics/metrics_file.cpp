@@ -54,6 +54,16 @@ MetricsFile::~MetricsFile() {
 }
 
 bool MetricsFile::Publish(std::string_view text) {
+  const Outcome outcome = TryPublish(text);
+  if (outcome == Outcome::HeldOpen) SayHeldOpen();
+  return outcome == Outcome::Published;
+}
+
+void MetricsFile::SayHeldOpen() {
+  SayOnce("cannot write the metrics file " + Utf8Path(file_) + " (another program holds it open); trying again");
+}
+
+MetricsFile::Outcome MetricsFile::TryPublish(std::string_view text) {
   std::error_code error;
   ReplaceResult result = replacer_.Replace(text, error);
   if (result == ReplaceResult::NameTaken) {
@@ -61,19 +71,16 @@ bool MetricsFile::Publish(std::string_view text) {
     const RemovalResult removed = platform_files::RemoveOurPlainFile(newFile_, std::chrono::seconds(0));
     if (removed == RemovalResult::NotOurs) {
       SayNotPlain(newFile_, "no metrics file is written until it is gone");
-      return false;
+      return Outcome::Failed;
     }
     result = replacer_.Replace(text, error);
   }
   switch (result) {
-    case ReplaceResult::Replaced: failing_ = false; return true;
-    case ReplaceResult::HeldOpen:
-      SayOnce("cannot write the metrics file " + Utf8Path(file_) +
-              " (another program holds it open); trying again at the next sample");
-      return false;
+    case ReplaceResult::Replaced: failing_ = false; return Outcome::Published;
+    case ReplaceResult::HeldOpen: return Outcome::HeldOpen;
     case ReplaceResult::NameTaken:
       SayNotPlain(newFile_, "no metrics file is written until it is gone");
-      return false;
+      return Outcome::Failed;
     case ReplaceResult::Failed: break;
   }
   if (HoldsSomethingElse(file_)) {
@@ -82,7 +89,7 @@ bool MetricsFile::Publish(std::string_view text) {
     SayOnce("cannot write the metrics file " + Utf8Path(file_) + " (" + error.message() +
             "); trying again at every sample");
   }
-  return false;
+  return Outcome::Failed;
 }
 
 void MetricsFile::SayOnce(const std::string& line) {

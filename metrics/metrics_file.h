@@ -32,11 +32,20 @@ class MetricsFile {
   MetricsFile(const MetricsFile&) = delete;
   MetricsFile& operator=(const MetricsFile&) = delete;
 
-  // Puts `text` in place as the whole file, in one try that never waits; false when it could not (a reader
-  // holding the file then keeps the old one until the next sample). A leftover of ours at the new file's name is
-  // removed first; anything else there stops the file until it is gone. The first failure is said, later ones
-  // are not until a write has succeeded again. Allocates nothing unless it fails.
+  enum class Outcome { Published, HeldOpen, Failed };
+
+  // Puts `text` in place as the whole file, in one try that never waits. HeldOpen: a reader holds the file open
+  // without delete sharing (Win32), the old file stays whole and nothing is said (a caller tries again soon,
+  // and says so with SayHeldOpen if that never lands). A leftover of ours at the new file's name is removed
+  // first; anything else there stops the file until it is gone. The first failure is said, later ones are not
+  // until a write has succeeded again. Allocates nothing unless it fails.
+  Outcome TryPublish(std::string_view text);
+
+  // TryPublish, a file held open being said like any other failure; true when published.
   bool Publish(std::string_view text);
+
+  // Says, once until a write succeeds, that readers kept the file from being replaced.
+  void SayHeldOpen();
 
   const std::filesystem::path& Path() const { return file_; }
 

@@ -25,8 +25,8 @@ class FileReplacer {
   FileReplacer& operator=(const FileReplacer&) = delete;
 
   // Writes `bytes` as the new file, created only where nothing has its name (so never through a link), then
-  // moves it over the file; a reader's handle that refuses the move (Win32) is waited for a few milliseconds
-  // at most, never long enough to be felt in the window. On anything but Replaced the new file is gone (or was
+  // moves it over the file in one try that never waits (a reader's handle that refuses the move, on Win32,
+  // gives HeldOpen; the caller tries again when it will). On anything but Replaced the new file is gone (or was
   // never made) and the file is as it was.
   ReplaceResult Replace(std::string_view bytes, std::error_code& error);
 

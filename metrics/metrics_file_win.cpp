@@ -20,11 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The longest a sample's replace waits for a reader in all, so that the window always answers within 20 ms;
-// the next sample tries again.
-constexpr ULONGLONG kMostRetryTimeMs = 8;
-constexpr DWORD kRetryPauseMs = 1;
-
 std::error_code ErrorOf(DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); }
 
 // CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no
@@ -61,21 +56,15 @@ FileReplacer::FileReplacer(const fs::path& file, const fs::path& newFile) : name
 
 FileReplacer::~FileReplacer() = default;
 
-// A reader's handle is brief, and one that reads again and again leaves gaps of a moment between reads: a few
-// tries a millisecond apart land in one, and cost the window's thread no more than kMostRetryTime.
+// One try: the caller decides when to try again, so that no thread of the window ever waits for a reader.
 ReplaceResult FileReplacer::MoveOver(void* handle, std::error_code& error) {
-  const ULONGLONG giveUp = GetTickCount64() + kMostRetryTimeMs;
-  for (;;) {
-    if (SetFileInformationByHandle(handle, FileRenameInfo, names_->rename.data(),
-                                   static_cast<DWORD>(names_->rename.size()))) {
-      return ReplaceResult::Replaced;
-    }
-    const DWORD code = GetLastError();
-    error = ErrorOf(code);
-    if (!IsHeldOpen(code)) return ReplaceResult::Failed;
-    if (GetTickCount64() >= giveUp) return ReplaceResult::HeldOpen;
-    Sleep(kRetryPauseMs);
+  if (SetFileInformationByHandle(handle, FileRenameInfo, names_->rename.data(),
+                                 static_cast<DWORD>(names_->rename.size()))) {
+    return ReplaceResult::Replaced;
   }
+  const DWORD code = GetLastError();
+  error = ErrorOf(code);
+  return IsHeldOpen(code) ? ReplaceResult::HeldOpen : ReplaceResult::Failed;
 }
 
 ReplaceResult FileReplacer::Replace(std::string_view bytes, std::error_code& error) {

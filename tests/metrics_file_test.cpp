@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +20,7 @@
 
 #include "allocation_counter.h"
 #include "metrics/metrics_folder.h"
+#include "metrics/metrics_writer.h"
 
 namespace galemetr {
 namespace {
@@ -241,6 +243,28 @@ TEST_F(MetricsFileTest, TwoSessionsInOneFolderEachKeepTheirOwnFileAndRemoveOnlyI
   EXPECT_EQ(ReadBytes(Folder() / "galemetr-1.prom"), "a{session=\"1\"} 1\n");
   first.reset();
   EXPECT_TRUE(Names(Folder()).empty());
+  EXPECT_TRUE(messages.said.empty());
+}
+
+TEST_F(MetricsFileTest, TheWriterPutsTheLatestHandedTextInPlaceOnItsOwnThreadAndHandingAllocatesNothing) {
+  Messages messages;
+  MetricsFile file(Folder(), MetricsFileName(7), messages);
+  {
+    MetricsWriter writer(file, 64);
+    const std::string full = std::string(63, '#') + "\n";  // the capacity exactly
+    const std::uint64_t before = test::AllocationCount();
+    writer.Hand("a 1\n");
+    writer.Hand("a 2\n");
+    writer.Hand(full);
+    EXPECT_EQ(test::AllocationCount(), before);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadBytes(Prom()) != full && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(ReadBytes(Prom()), full);
+    writer.Hand("a 4\n");
+  }  // stopped with a text perhaps not yet written: the end waits for no reader and leaves no new file
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr-7.prom"});
   EXPECT_TRUE(messages.said.empty());
 }
 

@@ -76,8 +76,7 @@ TEST(MetricsFileUnderWine, AReplaceRefusedByAReadersHandleIsGivenUpAtOnceAndMade
   EXPECT_EQ(ReadFileBytes(prom), std::optional<std::string>("a 1\n"));
   EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr-7.prom"});
   EXPECT_EQ(messages.said, std::vector<std::string>{"cannot write the metrics file " + Utf8Path(prom) +
-                                                    " (another program holds it open); trying again at the next "
-                                                    "sample"});
+                                                    " (another program holds it open); trying again"});
   // Let go: the next sample's file is put in place.
   EXPECT_TRUE(file.Publish("a 4\n"));
   EXPECT_EQ(ReadFileBytes(prom), std::optional<std::string>("a 4\n"));
@@ -236,9 +235,11 @@ TEST(MetricsFileOfTheProgram, TheWindowAnswersAtOnceWhileAReaderHoldsTheFile) {
   fs::create_directory(metrics);
   const fs::path ini = WriteSettings(folder, "Metrics Folder=" + Utf8Path(metrics) + "\r\n");
   const fs::path prom = metrics / kSessionFile;
+  const fs::path errors = folder.path() / L"stderr.txt";
   RunningProgram program(RunnerFolder() / L"galemetr.exe",
                          {{L"GALEMETR_INI", ini.wstring()},
-                          {L"GALEMETR_PROBE", SourceTreeFile("scenarios/win31-heaps-found.scn").wstring()}});
+                          {L"GALEMETR_PROBE", SourceTreeFile("scenarios/win31-heaps-found.scn").wstring()}},
+                         errors);
   HWND mainWindow = program.WaitForMainWindow();
   ASSERT_NE(mainWindow, nullptr);
   ASSERT_TRUE(Eventually([&] { return ReadAsCollector(prom).has_value(); })) << "no galemetr-1.prom came";
@@ -263,6 +264,10 @@ TEST(MetricsFileOfTheProgram, TheWindowAnswersAtOnceWhileAReaderHoldsTheFile) {
   // Let go: a later sample renews it.
   EXPECT_TRUE(Eventually([&] { return ReadFileBytes(prom).value_or(before) != before; }, std::chrono::seconds(3)));
   EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors), std::optional<std::string>("galemetr: cannot write the metrics file " +
+                                                              Utf8Path(prom) +
+                                                              " (another program holds it open); trying again\n"))
+      << "said once";
 }
 
 TEST(MetricsFileOfTheProgram, ARelativeFolderIsRefusedOnStandardErrorAndTheProgramRuns) {
