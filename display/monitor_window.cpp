@@ -3,7 +3,9 @@
 #include "display/monitor_window.h"
 
 #include <cwchar>
+#include <filesystem>
 #include <string_view>
+#include <thread>
 
 #include "display/display_font.h"
 #include "display/led_counter.h"
@@ -25,6 +27,8 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_path.h"
 
 namespace galemetr {
@@ -162,9 +166,13 @@ void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
 }
 
 // The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
+// Old new files of crashed saves are looked for on a thread of its own, which ends by itself: a folder of many
+// thousands of names never holds up the window (removing only files older than a minute, it cannot meet a save
+// of this run).
 void LoadSettingsAtStart(MonitorSettings& settings) {
   const std::filesystem::path file = SettingsFilePath();
-  if (const SaveResult saved = LoadSettings(settings, file); !saved) {
+  std::thread([file] { RemoveStaleTemporaryFiles(file); }).detach();
+  if (const SaveResult saved = ReadSettingsAndWriteBack(settings, file); !saved) {
     WriteErrorLine(SaveFailureMessage(file, saved.failure));
   }
 }

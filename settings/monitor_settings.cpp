@@ -80,6 +80,10 @@ SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const
 
 SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
   RemoveStaleTemporaryFiles(file);
+  return ReadSettingsAndWriteBack(settings, file);
+}
+
+SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const fs::path& file) {
   const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
   for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
   ReadKey(text, kTrayIconKey, settings);

@@ -29,9 +29,13 @@ struct MonitorSettings {
 // The program-wide instance.
 extern MonitorSettings TheMonitorSettings;
 
-// Fills every field from the file, each missing value taking its default, then writes the ten back; the result
-// is that of the write.
+// Removes old new files of crashed saves beside the file (RemoveStaleTemporaryFiles), then reads and writes back
+// as ReadSettingsAndWriteBack does; the result is that of the write.
 SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file);
+// Fills every field from the file, each missing value taking its default, then writes the ten back; the result
+// is that of the write. The program's start runs the clean-up on a thread of its own, so that a folder of many
+// names never holds up the window.
+SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const std::filesystem::path& file);
 // Writes the ten fields; a failed write leaves the file as it was, and the result says why it failed.
 SaveResult SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
 // Writes `Tray Icon` alone, in the same way.

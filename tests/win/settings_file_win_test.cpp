@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <initializer_list>
@@ -372,6 +373,58 @@ TEST(SettingsFileOnWindows, ThousandsOfNamesPlantedForThisProcessDoNotStopASave)
   EXPECT_TRUE(LoadSettings(settings, ini));
   EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 2u);
   EXPECT_EQ(ListFolder(folder.path()).size(), 3201u);
+}
+
+template <typename Call>
+std::chrono::milliseconds TimeOf(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// 20,000 names of the new files' pattern, made by the host in a moment (Win32 under Wine takes many seconds):
+// 10,000 of a save in progress and 10,000 of a crashed save, from 1970.
+void PlantTwentyThousandNames(const std::filesystem::path& folder) {
+  std::ofstream(folder / L"plant.py")
+      << "import os\n"
+         "for n in range(1, 20001):\n"
+         "    name = 'GUSTVANE.INI.%016x.tmp' % n\n"
+         "    open(name, 'w').close()\n"
+         "    if n > 10000: os.utime(name, (0, 0))\n"
+         "open('planted', 'w').close()\n";
+  ASSERT_TRUE(RunOnHost(folder, L"/usr/bin/python3", L"plant.py", [&] { return !IsMissing(folder / L"planted"); }));
+}
+
+void RemovePlantedNames(const std::filesystem::path& folder) {
+  std::ofstream(folder / L"clean.py")
+      << "import glob, os\n"
+         "for name in glob.glob('GUSTVANE.INI.*.tmp'): os.remove(name)\n"
+         "open('cleaned', 'w').close()\n";
+  EXPECT_TRUE(RunOnHost(folder, L"/usr/bin/python3", L"clean.py", [&] { return !IsMissing(folder / L"cleaned"); }));
+}
+
+TEST(SettingsFileOnWindows, TwentyThousandPlantedNamesHoldUpTheStartByLessThan100MsAndTheCleanUpIsBounded) {
+  // The settings file is there, as at every start but the first.
+  TempFolder empty;
+  MonitorSettings settings;
+  ASSERT_TRUE(ReadSettingsAndWriteBack(settings, empty.path() / L"GUSTVANE.INI"));
+  const auto base = TimeOf([&] { EXPECT_TRUE(ReadSettingsAndWriteBack(settings, empty.path() / L"GUSTVANE.INI")); });
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  ASSERT_TRUE(ReadSettingsAndWriteBack(settings, ini));
+  PlantTwentyThousandNames(folder.path());
+  ASSERT_EQ(ListFolder(folder.path()).size(), 20003u);  // and plant.py, planted
+  // What the window waits for: the read and the write-back, the clean-up being on a thread of its own.
+  const auto start = TimeOf([&] { EXPECT_TRUE(ReadSettingsAndWriteBack(settings, ini)); });
+  EXPECT_LT(start - base, std::chrono::milliseconds(100)) << start.count() << " ms against " << base.count() << " ms";
+  // The clean-up removes 32 of the old ones at a start, and ends within a second.
+  const auto cleanUp = TimeOf([&] { RemoveStaleTemporaryFiles(ini); });
+  EXPECT_EQ(ListFolder(folder.path()).size(), 20003u - 32);
+  EXPECT_LT(cleanUp, std::chrono::milliseconds(1000)) << cleanUp.count() << " ms";
+  std::fprintf(stderr, "20,000 planted names: start %lld ms (empty folder %lld ms), clean-up %lld ms\n",
+               static_cast<long long>(start.count()), static_cast<long long>(base.count()),
+               static_cast<long long>(cleanUp.count()));
+  RemovePlantedNames(folder.path());
 }
 
 TEST(SettingsFileOnWindows, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
