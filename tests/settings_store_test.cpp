@@ -720,6 +720,62 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
   EXPECT_EQ(ReadBytes(victim), "precious");
 }
 
+TEST_F(SettingsStoreTest, TheCleanUpGoesByTheRealFilesNameAndItsExactPatternAndTakesTheFutureForOld) {
+  // The settings file is a link to settings.ini in real/: the new files of its saves are named after
+  // settings.ini, beside it, so those are the ones a crash leaves.
+  const fs::path realFolder = Folder() / "real";
+  fs::create_directory(realFolder);
+  WriteBytes(realFolder / "settings.ini", "[GaleMetr]\r\n");
+  fs::create_symlink(realFolder / "settings.ini", Ini());
+  const auto now = fs::file_time_type::clock::now();
+  const auto past = now - kStaleTemporaryAge - std::chrono::seconds(5);
+  const auto future = now + kStaleTemporaryAge + std::chrono::seconds(5);
+  const struct {
+    fs::path file;
+    fs::file_time_type written;
+    bool removed;
+  } cases[] = {
+      {realFolder / "settings.ini.0123456789abcdef.tmp", past, true},
+      {realFolder / "settings.ini.00000000000000f1.tmp", future, true},  // a clock put back, or planted
+      {realFolder / "settings.ini.00000000000000f2.tmp", now + std::chrono::seconds(30), false},
+      {realFolder / "GUSTVANE.INI.0123456789abcdef.tmp", past, false},  // the link's name: no save makes it
+      {Folder() / "GUSTVANE.INI.0123456789abcdef.tmp", past, false},
+      {Folder() / "settings.ini.0123456789abcdef.tmp", past, false},    // not beside the real file
+      {realFolder / "settings.ini_0123456789abcdef.tmp", past, false},  // no dot before the token
+      {realFolder / "settings.ini.0123456789abcdef_tmp", past, false},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(c.file, "half a save");
+    fs::last_write_time(c.file, c.written);
+  }
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(c.file), !c.removed) << c.file;
+}
+
+TEST_F(SettingsStoreTest, ANewFilesNameThatIsTakenIsTriedAgainWithAnotherToken) {
+  WriteBytes(Ini(), "[GaleMetr]\r\n");
+  // The first two tokens' names are taken: by a folder, and by a file of another program.
+  fs::create_directory(Folder() / "GUSTVANE.INI.0000000000000001.tmp");
+  WriteBytes(Folder() / "GUSTVANE.INI.0000000000000002.tmp", "someone else's");
+  std::vector<std::uint64_t> drawn;
+  std::uint64_t next = 0;
+  const TokenSource tokens = [&] {
+    drawn.push_back(++next);
+    return next;
+  };
+  ASSERT_TRUE(WriteFileAtomically(Ini(), "[GaleMetr]\r\nTest Seconds=9\r\n", tokens));
+  EXPECT_EQ(drawn, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\nTest Seconds=9\r\n");
+  EXPECT_EQ(ReadBytes(Folder() / "GUSTVANE.INI.0000000000000002.tmp"), "someone else's");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "GUSTVANE.INI.0000000000000001.tmp",
+                                                     "GUSTVANE.INI.0000000000000002.tmp"}));
+  // Every name taken: the save is refused as such, after 16 tries, and the file is as it was.
+  const TokenSource always = [] { return std::uint64_t{2}; };
+  EXPECT_EQ(WriteFileAtomically(Ini(), "other", always).failure, SaveFailure::NoFreeName);
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\nTest Seconds=9\r\n");
+}
+
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
   const fs::path ini = SettingsPathOfLength(4868);
   ASSERT_EQ(ini.native().size(), 4868u);
