@@ -116,13 +116,20 @@ SaveFailure MoveWithRetries(const fs::path& temporary, const fs::path& target, b
 }
 
 // Writes the new file under the first free name and moves it into place.
-SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing,
+SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing, bool inPlace,
                                   const TokenSource& nextToken) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
     const fs::path temporary = TemporaryFilePath(target, nextToken());
     const NewFileResult result = platform_files::WriteNewFile(temporary, bytes, target);
     if (result == NewFileResult::NameTaken) continue;
     if (result == NewFileResult::Failed) return SaveFailure::CannotWrite;
+    if (inPlace) {
+      // The new file is the whole save, flushed, until the file itself holds it all: a crash in between leaves
+      // it beside the file. Written over in place, the file keeps every name it has.
+      if (!platform_files::OverwriteInPlace(target, bytes)) return SaveFailure::CannotWrite;
+      platform_files::RemoveNewFile(temporary);
+      return SaveFailure::None;
+    }
     const SaveFailure moved = MoveWithRetries(temporary, target, replacing);
     if (moved != SaveFailure::None) platform_files::RemoveNewFile(temporary);
     return moved;
@@ -207,11 +214,13 @@ SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes, con
     const PathFacts facts = platform_files::Inspect(file);
     if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) return {refused};
     const bool replacing = facts.kind == PathKind::PlainFile;
+    // A file of more than one name (a hard link) is written over in place, so that every name keeps it.
+    const bool inPlace = replacing && facts.links > 1;
     // The save writes where the file really is: through a link, beside the file it leads to.
     const fs::path& target = replacing ? facts.real : file;
     FoldersForSave folders;
     if (!replacing && !folders.Make(target.parent_path())) return {SaveFailure::CannotWrite};
-    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing, nextToken);
+    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing, inPlace, nextToken);
     if (failure == SaveFailure::None) folders.Keep();
     return {failure};
   } catch (...) {

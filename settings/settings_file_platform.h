@@ -63,6 +63,10 @@ NewFileResult WriteNewFile(const std::filesystem::path& file, std::string_view b
 // Removes a new file of ours that could not be put in place.
 void RemoveNewFile(const std::filesystem::path& file);
 
+// Writes `bytes` over the plain file `file` itself (all of it, cut to their length) and flushes them: for a file
+// of more than one name, which a new file put in its place would split from its other names.
+bool OverwriteInPlace(const std::filesystem::path& file, std::string_view bytes);
+
 enum class MoveResult { Moved, Busy, Failed };
 
 // Puts `from` in the place of `to` (beside it) in one step, replacing `to` when `replacing` and keeping its

@@ -151,6 +151,14 @@ NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const f
   return NewFileResult::Failed;
 }
 
+bool OverwriteInPlace(const fs::path& file, std::string_view bytes) {
+  ScopedFd fd(open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  return WriteAll(fd.get(), bytes) && ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
+         fsync(fd.get()) == 0 && fd.Close();
+}
+
 void RemoveNewFile(const fs::path& file) {
   ScopedFd folder = OpenFolderOf(file);
   if (folder.valid()) unlinkat(folder.get(), file.filename().c_str(), 0);

@@ -250,6 +250,13 @@ NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const f
   return NewFileResult::Failed;
 }
 
+bool OverwriteInPlace(const fs::path& file, std::string_view bytes) {
+  ScopedHandle handle(CreateFileW(ExtendedForm(file).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.valid() && Describe(handle.get()).kind == PathKind::PlainFile && WriteAll(handle.get(), bytes) &&
+         SetEndOfFile(handle.get()) && FlushFileBuffers(handle.get()) && handle.Close();
+}
+
 void RemoveNewFile(const fs::path& file) { DeleteFileW(ExtendedForm(file).c_str()); }
 
 MoveResult MoveIntoPlace(const fs::path& from, const fs::path& to, bool replacing) {

@@ -776,6 +776,21 @@ TEST_F(SettingsStoreTest, ANewFilesNameThatIsTakenIsTriedAgainWithAnotherToken) 
   EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\nTest Seconds=9\r\n");
 }
 
+TEST_F(SettingsStoreTest, AFileOfTwoNamesIsSavedInPlaceSoThatBothNamesKeepIt) {
+  WriteBytes(Ini(), "[Other]\r\nKeep=me\r\n");
+  fs::create_hard_link(Ini(), Folder() / "second.ini");
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, Ini()));
+  const std::string whole = "[Other]\r\nKeep=me\r\n[GaleMetr]\r\n" + DefaultLinesExcept("");
+  EXPECT_EQ(ReadBytes(Ini()), whole);
+  EXPECT_EQ(ReadBytes(Folder() / "second.ini"), whole);
+  EXPECT_EQ(fs::hard_link_count(Ini()), 2u);
+  // A shorter save cuts the file to its length.
+  ASSERT_TRUE(WriteFileAtomically(Folder() / "second.ini", "[GaleMetr]\r\n"));
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "second.ini"}));
+}
+
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
   const fs::path ini = SettingsPathOfLength(4868);
   ASSERT_EQ(ini.native().size(), 4868u);

@@ -269,6 +269,24 @@ TEST(SettingsFileOnWindows, ALinkedSettingsFileIsSavedWhereItLeadsAndStaysALink)
   EXPECT_EQ(ListFolder(folder.path() / L"real"), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
 }
 
+TEST(SettingsFileOnWindows, AFileOfTwoNamesIsSavedInPlaceSoThatBothNamesKeepIt) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  WriteBytes(ini, "[Other]\r\nKeep=me\r\n");
+  HostFiles host(folder.path());
+  host.SecondName(L"GUSTVANE.INI", L"second.ini");
+  MonitorSettings settings;
+  settings.TestSeconds = 9;
+  ASSERT_TRUE(SaveSettings(settings, ini));
+  const std::optional<std::string> saved = ReadFileBytes(ini);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->substr(0, 18), "[Other]\r\nKeep=me\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 9u);
+  EXPECT_EQ(ReadFileBytes(folder.path() / L"second.ini"), saved) << "the second name was split off";
+  EXPECT_EQ(platform_files::Inspect(ini).links, 2u);
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::filesystem::path>{L"GUSTVANE.INI", L"second.ini"}));
+}
+
 TEST(SettingsFileOnWindows, ALinkLeadingNowhereOrToItselfIsNeitherReplacedNorFollowed) {
   for (const wchar_t* target : {L"nowhere/GUSTVANE.INI", L"GUSTVANE.INI"}) {
     SCOPED_TRACE(std::filesystem::path(target).string());
