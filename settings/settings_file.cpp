@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -39,16 +40,42 @@ bool IsHexDigit(Char c) {
   return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
 }
 
-// The file's name as it starts a new file's name: cut so that the whole name fits, never between the two
-// halves of a UTF-16 surrogate pair.
+// The length of a character starting at `at` in the units the system counts a name in (UTF-16 units on Windows,
+// bytes of UTF-8 on Linux and under Wine), and how many of the text's units it takes.
+struct CharacterSize {
+  std::size_t units;     // of the text
+  std::size_t measured;  // in the system's count
+};
+
+template <typename Char>
+CharacterSize CharacterAt(std::basic_string_view<Char> text, std::size_t at) {
+  const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[at]));
+  if constexpr (sizeof(Char) == 1) {
+    // A UTF-8 character: its lead byte and the continuation bytes after it.
+    std::size_t units = 1;
+    while (at + units < text.size() && (static_cast<unsigned char>(text[at + units]) & 0xC0) == 0x80) ++units;
+    (void)unit;
+    return {units, units};
+  } else {
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size();
+    if (!platform_files::NamesAreCountedInBytes()) return {pair ? 2u : 1u, pair ? 2u : 1u};
+    if (pair) return {2, 4};
+    return {1, unit < 0x80 ? 1u : unit < 0x800 ? 2u : 3u};
+  }
+}
+
+// The file's name as it starts a new file's name: cut so that the whole name fits in the system's count,
+// never inside a character.
 template <typename Char>
 std::basic_string_view<Char> TemporaryStem(std::basic_string_view<Char> fileName) {
   constexpr std::size_t kLongestStem = platform_files::kLongestName - kSuffixLength;
-  if (fileName.size() <= kLongestStem) return fileName;
-  std::size_t length = kLongestStem;
-  if constexpr (sizeof(Char) == 2) {
-    const auto unit = static_cast<std::uint16_t>(fileName[length - 1]);
-    if (unit >= 0xD800 && unit <= 0xDBFF) --length;
+  std::size_t length = 0;
+  std::size_t measured = 0;
+  while (length < fileName.size()) {
+    const CharacterSize next = CharacterAt(fileName, length);
+    if (measured + next.measured > kLongestStem) break;
+    length += next.units;
+    measured += next.measured;
   }
   return fileName.substr(0, length);
 }

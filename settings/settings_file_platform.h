@@ -15,6 +15,10 @@ namespace galemetr::platform_files {
 // The longest name of one file that the system takes (in its own character units).
 inline constexpr std::size_t kLongestName = 255;
 
+// Whether the system counts a name's length in bytes of UTF-8 (Linux, and Wine, whose drives are the host's
+// folders) rather than in UTF-16 units (Windows).
+bool NamesAreCountedInBytes();
+
 enum class PathKind {
   Missing,      // nothing at all has the name
   PlainFile,    // a regular file on a disk, itself or where links at the name lead

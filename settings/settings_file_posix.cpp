@@ -213,6 +213,8 @@ void VisitFolder(const fs::path& folder, const std::function<bool(const fs::path
   closedir(listing);
 }
 
+bool NamesAreCountedInBytes() { return true; }
+
 bool PathFits(const fs::path& file) {
   if (file.native().size() >= PATH_MAX) return false;
   for (const fs::path& name : file) {

@@ -324,15 +324,28 @@ void VisitFolder(const fs::path& folder, const std::function<bool(const fs::path
 
 // Without the extended prefix the file functions take MAX_PATH characters, the terminating NUL included (the
 // program does not declare itself aware of long paths); with it, 32,767.
+bool NamesAreCountedInBytes() { return IsWine(); }
+
 bool PathFits(const fs::path& file) {
+  const std::wstring& given = file.native();
+  // A path with the extended prefix is taken as it is, at any length up to the limit (the system does not
+  // make it whole; Wine refuses to for one longer than MAX_PATH).
+  const bool extended = given.starts_with(kExtendedPrefix);
   std::error_code error;
-  const fs::path whole = fs::absolute(file, error);
+  const fs::path whole = extended ? file : fs::absolute(file, error);
   if (error) return false;
   const std::wstring& text = whole.native();
-  const std::size_t longest = text.starts_with(kExtendedPrefix) ? kLongestExtendedPath : MAX_PATH - 1;
+  const std::size_t longest = extended ? kLongestExtendedPath : MAX_PATH - 1;
   if (text.size() > longest) return false;
   for (const fs::path& name : whole) {
-    if (name.native().size() > kLongestName) return false;
+    const std::wstring& units = name.native();
+    std::size_t length = units.size();
+    if (NamesAreCountedInBytes()) {
+      const int bytes = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
+                                            nullptr, nullptr);
+      length = bytes > 0 ? static_cast<std::size_t>(bytes) : units.size();
+    }
+    if (length > kLongestName) return false;
   }
   return true;
 }

@@ -460,6 +460,47 @@ TEST(SettingsFileOnWindows, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
   EXPECT_EQ(ListFolder(deep), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
 }
 
+TEST(SettingsFileOnWindows, AnExtendedPathOfAnyLengthIsSavedAtEachEdge) {
+  for (const std::size_t length : {259u, 260u, 261u, 433u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    // \\?\<folder>\<names of at most 200>\GUSTVANE.INI, `length` characters in all.
+    std::wstring path = L"\\\\?\\" + folder.path().native();
+    const std::size_t folderLength = length - std::wstring(L"\\GUSTVANE.INI").size();
+    while (folderLength - path.size() > 201) path += L"\\" + std::wstring(200, L'd');
+    path += L"\\" + std::wstring(folderLength - path.size() - 1, L'e');
+    const std::filesystem::path ini = path + L"\\GUSTVANE.INI";
+    ASSERT_EQ(ini.native().size(), length);
+    MonitorSettings settings;
+    const SaveResult saved = LoadSettings(settings, ini);
+    EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+    EXPECT_EQ(ReadFileBytes(ini).value_or("").substr(0, 12), "[GaleMetr]\r\n");
+  }
+}
+
+TEST(SettingsFileOnWindows, NamesUpTo255BytesOfUtf8AreSavedUnderWineAndOneMoreIsRefused) {
+  for (const wchar_t* character : {L"\u00E9", L"\u4E2D"}) {
+    const std::size_t bytesEach = character[0] < 0x800 ? 2 : 3;
+    for (const std::size_t bytes : {235u, 236u, 254u, 255u, 256u}) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes of U+" + std::to_string(character[0]));
+      TempFolder folder;
+      // ASCII letters make up the bytes that the character does not divide.
+      std::wstring name(bytes % bytesEach, L'a');
+      for (std::size_t n = 0; n < bytes / bytesEach; ++n) name += character;
+      const auto ini = folder.path() / name;
+      MonitorSettings settings;
+      const SaveResult saved = LoadSettings(settings, ini);
+      if (bytes <= 255) {
+        EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{name});
+      } else {
+        EXPECT_EQ(saved.failure, SaveFailure::PathTooLong);
+        EXPECT_TRUE(ListFolder(folder.path()).empty());
+      }
+    }
+  }
+}
+
 TEST(SettingsFileOnWindows, ASaveKeepsTheFilesAttributes) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
