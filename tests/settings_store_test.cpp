@@ -791,6 +791,31 @@ TEST_F(SettingsStoreTest, AFileOfTwoNamesIsSavedInPlaceSoThatBothNamesKeepIt) {
   EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "second.ini"}));
 }
 
+TEST(TemporaryFileName, ALongNameIsCutToFitIn255BytesNeverInsideACharacter) {
+  const std::string e = "\xC3\xA9";        // é, 2 bytes
+  const std::string zhong = "\xE4\xB8\xAD";  // 中, 3 bytes
+  std::string twoByte = "a";
+  for (int i = 0; i < 127; ++i) twoByte += e;  // 255 bytes
+  std::string threeByte;
+  for (int i = 0; i < 85; ++i) threeByte += zhong;  // 255 bytes
+  const struct {
+    std::string name;
+    std::size_t stemBytes;  // what is kept of the name: at most 255 - 21 = 234 bytes, whole characters
+  } cases[] = {
+      {std::string(234, 'x'), 234},
+      {std::string(235, 'x'), 234},
+      {twoByte, 233},           // "a" and 116 of é: a 117th would make 235
+      {threeByte, 234},         // 78 of 中
+      {threeByte.substr(0, 234), 234},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const std::string made = TemporaryFilePath(fs::path("/x") / c.name, 0xABCull).filename().string();
+    EXPECT_EQ(made, c.name.substr(0, c.stemBytes) + ".0000000000000abc.tmp");
+    EXPECT_LE(made.size(), 255u);
+  }
+}
+
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {
   const fs::path ini = SettingsPathOfLength(4868);
   ASSERT_EQ(ini.native().size(), 4868u);
