@@ -173,7 +173,7 @@ void LoadSettingsAtStart(MonitorSettings& settings) {
   const std::filesystem::path file = SettingsFilePath();
   std::thread([file] { RemoveStaleTemporaryFiles(file); }).detach();
   if (const SaveResult saved = ReadSettingsAndWriteBack(settings, file); !saved) {
-    WriteErrorLine(SaveFailureMessage(file, saved.failure));
+    WriteErrorLine(SaveFailureMessage(file, saved));
   }
 }
 

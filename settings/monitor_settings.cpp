@@ -63,7 +63,7 @@ SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const
     // A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding
     // only our keys.
     if (!bytes) {
-      if (const SaveFailure unread = WhyNotRead(file); unread != SaveFailure::None) return {unread};
+      if (const SaveResult unread = WhyNotRead(file); !unread) return unread;
     }
     SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
     for (const SettingKey& entry : keys) {

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "settings/file_causes.h"
 #include "settings/settings_file_platform.h"
 
 namespace galemetr {
@@ -17,6 +18,7 @@ namespace fs = std::filesystem;
 using platform_files::MoveResult;
 using platform_files::NewFileResult;
 using platform_files::PathFacts;
+using platform_files::PathCause;
 using platform_files::PathKind;
 
 // The names are unpredictable, so only a chance collision or a save of another copy takes one; a few tries are
@@ -198,6 +200,14 @@ std::wstring SaveFailureMessage(const fs::path& file, SaveFailure failure) {
   return L"The settings could not be saved to " + file.wstring() + L": " + ReasonText(failure) + L".";
 }
 
+std::wstring SaveFailureMessage(const fs::path& file, const SaveResult& result) {
+  if (result.cause == PathCause::None) return SaveFailureMessage(file, result.failure);
+  const std::string_view cause = CauseText(result.cause);
+  std::wstring reason(cause.begin(), cause.end());  // the table's words are ASCII
+  if (result.failure == SaveFailure::Unreadable) reason += L", so it is left as it is";
+  return L"The settings could not be saved to " + file.wstring() + L": " + reason + L".";
+}
+
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
   try {
     // One byte more than the limit tells a file over it without reading the rest.
@@ -209,13 +219,14 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   }
 }
 
-SaveFailure WhyNotRead(const fs::path& file) {
+SaveResult WhyNotRead(const fs::path& file) {
   try {
     const PathFacts facts = platform_files::Inspect(file);
-    if (facts.kind == PathKind::Missing) return SaveFailure::None;
-    return facts.kind == PathKind::PlainFile ? SaveFailure::Unreadable : RefusalFor(facts);
+    if (facts.kind == PathKind::Missing) return {};
+    if (facts.kind != PathKind::PlainFile) return {RefusalFor(facts), facts.cause};
+    return {SaveFailure::Unreadable, platform_files::WhyUnreadable(file)};
   } catch (...) {
-    return SaveFailure::Unreadable;
+    return {SaveFailure::Unreadable};
   }
 }
 
@@ -239,7 +250,9 @@ SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes, con
     if (bytes.size() > kMaxSettingsFileBytes) return {SaveFailure::TooLarge};
     if (!platform_files::PathFits(file)) return {SaveFailure::PathTooLong};
     const PathFacts facts = platform_files::Inspect(file);
-    if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) return {refused};
+    if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) {
+      return {refused, refused == SaveFailure::ReadOnly ? PathCause::None : facts.cause};
+    }
     const bool replacing = facts.kind == PathKind::PlainFile;
     // A file of more than one name (a hard link) is written over in place, so that every name keeps it.
     const bool inPlace = replacing && facts.links > 1;

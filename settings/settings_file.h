@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "settings/settings_file_platform.h"
+
 namespace galemetr {
 
 // Every real settings file is a few hundred bytes; a larger file is refused, so that nothing in it can make the
@@ -42,11 +44,15 @@ enum class SaveFailure {
 // Whether a save took place, and if not, why. True when saved.
 struct SaveResult {
   SaveFailure failure = SaveFailure::None;
+  // What the file is, where the system says (a device, a pipe, a file held open): the message names it.
+  platform_files::PathCause cause = platform_files::PathCause::None;
   explicit operator bool() const { return failure == SaveFailure::None; }
 };
 
 // The user's sentence for a failed save: the file named, and the reason.
 std::wstring SaveFailureMessage(const std::filesystem::path& file, SaveFailure failure);
+// The same with the cause the system gave, in the words of the program's one table of causes.
+std::wstring SaveFailureMessage(const std::filesystem::path& file, const SaveResult& result);
 
 // The file's bytes; nothing when it is missing, cannot be read, is not a plain file on a disk, or holds more
 // than kMaxSettingsFileBytes.
@@ -54,7 +60,7 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& file);
 
 // Why ReadWholeFile gave nothing, as the reason a save does not replace the file: None when nothing at all has
 // the file's name (a read giving nothing then stands for an empty file).
-SaveFailure WhyNotRead(const std::filesystem::path& file);
+SaveResult WhyNotRead(const std::filesystem::path& file);
 
 // Writes `bytes` to a new file of a name no one can guess, beside the file (beside what it points to, when it
 // is a link), flushes it to disk and then puts it in place of the file in one step, keeping the file's

@@ -56,6 +56,9 @@ PathFacts Inspect(const std::filesystem::path& file);
 // but a plain file on a disk (a device or a pipe would never end or keep the reader waiting).
 std::optional<std::string> ReadAtMost(const std::filesystem::path& file, std::size_t most);
 
+// Why a plain file cannot be opened for reading: HeldOpen, NoAccess, or None when it can (it is then too large).
+PathCause WhyUnreadable(const std::filesystem::path& file);
+
 enum class NewFileResult { Written, NameTaken, Failed };
 
 // Creates `file` only if nothing at all has that name (never through a link), as a plain file with the

@@ -136,6 +136,12 @@ std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
   return bytes;
 }
 
+PathCause WhyUnreadable(const fs::path& file) {
+  ScopedFd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.valid()) return PathCause::None;
+  return errno == EACCES || errno == EPERM ? PathCause::NoAccess : PathCause::None;
+}
+
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
   ScopedFd folder = OpenFolderOf(file);
   if (!folder.valid()) return NewFileResult::Failed;

@@ -231,6 +231,12 @@ std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
   return bytes;
 }
 
+PathCause WhyUnreadable(const fs::path& file) {
+  ScopedHandle handle(
+      CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.valid() ? PathCause::None : CauseOfRefusal(file, GetLastError());
+}
+
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
   const std::wstring name = ExtendedForm(file);
   // CREATE_NEW refuses any name that is taken; the reparse-point flag keeps a link from being followed.

@@ -114,7 +114,8 @@ class SettingsStoreTest : public ::testing::Test {
   fs::path SettingsPathOfLength(std::size_t length) const {
     const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
     fs::path folder = Folder();
-    while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+    // The last name keeps at least one letter, whatever the length of the folder (its process id) leaves.
+    while (folderLength - folder.native().size() > 201) folder /= std::string(199, 'd');
     folder /= std::string(folderLength - folder.native().size() - 1, 'e');
     return folder / "GUSTVANE.INI";
   }

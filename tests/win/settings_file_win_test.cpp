@@ -375,6 +375,47 @@ TEST(SettingsFileOnWindows, ADeviceOrAPipeAsTheSettingsFileIsLeftAloneAtOnce) {
   }
 }
 
+TEST(SettingsFileOnWindows, EachRefusalNamesItsRealCause) {
+  TempFolder folder;
+  HostFiles host(folder.path());
+  host.Fifo(L"fifo");
+  host.Link(L"nowhere", L"dangling");
+  const auto held = folder.path() / L"held.ini";
+  WriteBytes(held, "[GaleMetr]\r\n");
+  // Held open by another program that shares neither reading nor deleting.
+  const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::wstring device = L"it is a device, not a file";
+  const struct {
+    std::filesystem::path file;
+    std::wstring reason;
+  } cases[] = {
+      {L"LPT1", device},
+      {L"CON", device},
+      {L"CONIN$", device},
+      {L"CONOUT$", device},
+      {L"PRN", device},
+      {L"aux.ini", device},
+      {L"\\\\.\\pipe\\x", L"it is a pipe, not a file"},
+      {folder.path() / L"fifo", L"it is a pipe, not a file"},
+      {folder.path(), L"it is a folder, not a file"},
+      {folder.path() / L"dangling", L"it is a link that leads nowhere or cannot be followed"},
+      {held, L"another program holds it open, so it is left as it is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    static MonitorSettings settings;  // outlives a load that never ends
+    settings = MonitorSettings{};
+    const std::optional<SaveResult> saved = LoadWithin(settings, c.file, std::chrono::seconds(3));
+    ASSERT_TRUE(saved) << "the load did not end";
+    EXPECT_EQ(SaveFailureMessage(c.file, *saved),
+              L"The settings could not be saved to " + c.file.wstring() + L": " + c.reason + L".");
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFileBytes(held), std::optional<std::string>("[GaleMetr]\r\n"));
+}
+
 TEST(SettingsFileOnWindows, ThousandsOfNamesPlantedForThisProcessDoNotStopASave) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
