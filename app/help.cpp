@@ -13,6 +13,7 @@
 
 #include "app/help_text_window.h"
 #include "framework/error_box.h"
+#include "sampling/resource_state.h"
 
 namespace galemetr {
 namespace {
@@ -102,10 +103,13 @@ bool IsWineBrowser(const std::wstring& browserPath) {
 // by then is taken to show the page.
 constexpr DWORD kHandOverMs = 5000;
 
+// Whether StartBrowser waits for Wine's browser to say if a Linux program took the page.
+enum class BrowserWait { ForWineBrowsersAnswer, None };
+
 // Starts the browser on the URL, its standard handles going nowhere: what a browser and the programs it starts
 // say is not the monitor's to print. Nothing when it could not be started; else whether it took the page, which
-// Wine's browser answers with its exit status (it has been waited for, so it does not outlive the call).
-std::optional<bool> StartBrowser(const std::wstring& browser, const std::wstring& url) {
+// Wine's browser answers with its exit status when it is waited for (it then does not outlive the call).
+std::optional<bool> StartBrowser(const std::wstring& browser, const std::wstring& url, BrowserWait wait) {
   SECURITY_ATTRIBUTES inheritable{sizeof(inheritable), nullptr, TRUE};
   HANDLE nowhere = CreateFileW(L"NUL", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                OPEN_EXISTING, 0, nullptr);
@@ -123,13 +127,26 @@ std::optional<bool> StartBrowser(const std::wstring& browser, const std::wstring
   if (nowhere != INVALID_HANDLE_VALUE) CloseHandle(nowhere);
   if (!started) return std::nullopt;
   bool shown = true;
-  if (IsWineBrowser(browser) && WaitForSingleObject(process.hProcess, kHandOverMs) == WAIT_OBJECT_0) {
+  if (wait == BrowserWait::ForWineBrowsersAnswer && IsWineBrowser(browser) &&
+      WaitForSingleObject(process.hProcess, kHandOverMs) == WAIT_OBJECT_0) {
     DWORD status = 1;
     shown = GetExitCodeProcess(process.hProcess, &status) && status == 0;
   }
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   return shown;
+}
+
+// Hands the URL to the system's browser (waiting for Wine's browser's answer where asked), else to the shell.
+bool OpenInSystemBrowser(HWND owner, const std::wstring& url, BrowserWait wait) {
+  ComForThisCall com;
+  const std::wstring browser = SystemBrowser();
+  if (!browser.empty()) {
+    if (const std::optional<bool> shown = StartBrowser(browser, url, wait)) return *shown;
+  }
+  // Without a browser that can be started the shell opens a file URL as the file itself, without its anchor: the
+  // page at its top, at least.
+  return Started(ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
 }
 
 }  // namespace
@@ -145,15 +162,19 @@ void ShowHelp(HWND owner, HelpTopic topic) {
 
 void ShowOptionsHelp(HWND dialog) { ShowHelp(dialog, HelpTopic::Options); }
 
-BrowserHelpOpener::BrowserHelpOpener(UrlLauncher launcher, std::wstring pagePath)
-    : launcher_(std::move(launcher)), pagePath_(std::move(pagePath)) {}
+BrowserHelpOpener::BrowserHelpOpener(UrlLauncher launcher, std::wstring pagePath, UrlLauncher handOver)
+    : launcher_(std::move(launcher)), pagePath_(std::move(pagePath)), handOver_(std::move(handOver)) {}
 
 bool BrowserHelpOpener::Open(HWND owner, HelpTopic topic) {
   if (pagePath_.empty() || !IsFile(pagePath_)) return false;
+  // A machine of today: the program's own window at once, whatever browser the machine has or lacks.
+  if (TheResourceState.IsModernHost != 0) {
+    return ShowHelpText(owner, pagePath_, topic, HelpTextRole::OwnHelp, handOver_);
+  }
   std::wstring url = FileUrl(pagePath_);
   if (topic == HelpTopic::Options) url += std::wstring(L"#") + kOptionsTopicAnchor;
   if (launcher_ && launcher_(owner, url)) return true;
-  return ShowHelpText(owner, pagePath_, topic);
+  return ShowHelpText(owner, pagePath_, topic, HelpTextRole::NoBrowser);
 }
 
 std::wstring BrowserHelpOpener::HelpPageBesideProgram() {
@@ -174,15 +195,13 @@ std::wstring BrowserHelpOpener::HelpPageBesideProgram() {
 }
 
 bool BrowserHelpOpener::OpenUrlInBrowser(HWND owner, const std::wstring& url) {
-  ComForThisCall com;
-  const std::wstring browser = SystemBrowser();
-  if (!browser.empty()) {
-    if (const std::optional<bool> shown = StartBrowser(browser, url)) return *shown;
-  }
-  // Without a browser that can be started the shell opens a file URL as the file itself, without its anchor: the
-  // page at its top, at least.
-  return Started(ShellExecuteW(owner, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL));
+  return OpenInSystemBrowser(owner, url, BrowserWait::ForWineBrowsersAnswer);
 }
+
+bool BrowserHelpOpener::HandUrlToBrowser(HWND owner, const std::wstring& url) {
+  return OpenInSystemBrowser(owner, url, BrowserWait::None);
+}
+
 
 std::wstring FileUrl(const std::wstring& path) {
   std::wstring rest = path;

@@ -1,5 +1,6 @@
-// The program's help: a page shipped beside the program, opened in the system's browser or, where no browser
-// takes it, shown as text in a window of its own; behind a seam that tests replace to make it fail.
+// The program's help: a page shipped beside the program, shown as text in a window of its own (on a machine of
+// today at once, a button away from the browser; on a described Windows 3.x machine where no browser takes it);
+// behind a seam that tests replace to make it fail.
 #pragma once
 
 #include <windows.h>
@@ -40,14 +41,17 @@ inline constexpr wchar_t kOptionsTopicAnchor[] = L"context-1";
 // Opens a URL for the user; true when the system took it.
 using UrlLauncher = std::function<bool(HWND owner, const std::wstring& url)>;
 
-// The page as a file URL, "#context-1" added for the Options topic, handed to the launcher; where the launcher
-// fails (no browser takes the page), the page's text in the program's own window at the topic. A page that is
-// not there fails without launching anything, so the user gets the help's own message, not a browser's error
-// page.
+// On a machine of today (the host, or a described one), the page's text in the program's own window at once, at
+// the topic, its button handing the page to `handOver` (the system's browser, not waited for): what browser the
+// machine has, or whether it shows anything, changes nothing. On a described Windows 3.x machine, the page as a
+// file URL, "#context-1" added for the Options topic, handed to the launcher; where the launcher fails (no
+// browser takes the page), the page's text in the program's own window at the topic. A page that is not there
+// fails without launching anything, so the user gets the help's own message, not a browser's error page.
 class BrowserHelpOpener : public HelpOpener {
  public:
   // By default the page beside the program, opened in the system's browser.
-  explicit BrowserHelpOpener(UrlLauncher launcher = OpenUrlInBrowser, std::wstring pagePath = HelpPageBesideProgram());
+  explicit BrowserHelpOpener(UrlLauncher launcher = OpenUrlInBrowser, std::wstring pagePath = HelpPageBesideProgram(),
+                             UrlLauncher handOver = HandUrlToBrowser);
 
   bool Open(HWND owner, HelpTopic topic) override;
 
@@ -60,10 +64,13 @@ class BrowserHelpOpener : public HelpOpener {
   // started, to the shell itself. True when the browser started and, for Wine's winebrowser (which ends once it has handed the URL to
   // a Linux program, with status 1 when there is none), when it ended with status 0.
   static bool OpenUrlInBrowser(HWND owner, const std::wstring& url);
+  // The same without waiting for anything: true when the browser (or the shell) was started.
+  static bool HandUrlToBrowser(HWND owner, const std::wstring& url);
 
  private:
   UrlLauncher launcher_;
   std::wstring pagePath_;
+  UrlLauncher handOver_;
 };
 
 // A file's path as a file URL: backslashes become slashes, ASCII characters that a URL reserves (blank, #, %, ?

@@ -16,7 +16,14 @@ namespace {
 
 constexpr std::string_view kVersion = GALEMETR_VERSION;
 
-// Seconds since 1970 (UTC), to the millisecond.
+void SayOnStandardError(std::string_view line) {
+  WriteStandardErrorLine(L"galemetr: " + WideFromUtf8(line));
+}
+
+}  // namespace
+
+std::string_view ProgramVersion() { return kVersion; }
+
 double SecondsSince1970() {
   constexpr std::uint64_t kHundredNanosecondsFrom1601To1970 = 116444736000000000ull;
   constexpr std::uint64_t kHundredNanosecondsPerMillisecond = 10000;
@@ -27,15 +34,13 @@ double SecondsSince1970() {
   return static_cast<double>(milliseconds) / 1000.0;
 }
 
+namespace {
+
 // The terminal server's session of this process (each of a user's sessions has its own).
 std::uint32_t ThisSession() {
   DWORD session = 0;
   ProcessIdToSessionId(GetCurrentProcessId(), &session);
   return session;
-}
-
-void SayOnStandardError(std::string_view line) {
-  WriteStandardErrorLine(L"galemetr: " + WideFromUtf8(line));
 }
 
 }  // namespace
@@ -54,8 +59,7 @@ void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSetting
 
 void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }
 
-void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output) {
-  const MetricsFolderChoice choice = ReadMetricsFolder(settingsFile);
+void StartMetricsOutput(const MetricsFolderChoice& choice, std::optional<MetricsOutput>& output) {
   if (!choice.Refusal.empty()) SayOnStandardError(choice.Refusal);
   if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)), ThisSession());
 }

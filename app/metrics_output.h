@@ -10,12 +10,18 @@
 #include "metrics/exposition_text.h"
 #include "metrics/galemetr_metrics.h"
 #include "metrics/metrics_file.h"
+#include "metrics/metrics_folder.h"
 #include "metrics/metrics_writer.h"
 #include "sampling/resource_state.h"
 #include "sampling/system_probe.h"
 #include "settings/monitor_settings.h"
 
 namespace galemetr {
+
+// The program's version as the metrics name it ("1.3").
+std::string_view ProgramVersion();
+// Seconds since 1970 (UTC), to the millisecond.
+double SecondsSince1970();
 
 class MetricsOutput : public MetricsMessages {
  public:
@@ -36,6 +42,6 @@ class MetricsOutput : public MetricsMessages {
 
 // Made when the settings file names a metrics folder; a value that is refused is said on standard error and
 // leaves `output` empty.
-void StartMetricsOutput(const std::filesystem::path& settingsFile, std::optional<MetricsOutput>& output);
+void StartMetricsOutput(const MetricsFolderChoice& choice, std::optional<MetricsOutput>& output);
 
 }  // namespace galemetr

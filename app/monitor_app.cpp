@@ -3,6 +3,7 @@
 
 #include "display/compose_main_window.h"
 #include "framework/window.h"
+#include "metrics/metrics_folder.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_history.h"
@@ -29,7 +30,10 @@ void TMonitorApp::InitInstance() {
     ShowMainWindow();
     if (FloatsAsTopmost(TheResourceState)) ApplyFloatOnTop();
     ExtendSystemMenu(MainWindow->HWindow);
-    StartMetricsOutput(SettingsFilePath(), metrics_);
+    StartMetricsOutput(TheMetricsFolderChoice, metrics_);
+    // The window has read free memory once; the first sample is still to come.
+    if (!recordFile_.empty()) TheRecording().emplace(recordFile_, TheResourceState.FreeMemoryKB, MainWindow->HWindow);
+    if (TheResourceState.IsModernHost != 0) CheckRecordItem(MainWindow->HWindow);
   }
   TheResourceState.LastRaiseTick = GetTickCount() - kInitialRaiseAgeMs;
 }
@@ -40,9 +44,9 @@ void TMonitorApp::IdleAction() {
   if (!cycle_) return;
   const std::uint64_t samplesBefore = TheResourceState.SamplesTaken;
   galemetr::IdleAction(*cycle_);
-  if (metrics_ && TheResourceState.SamplesTaken != samplesBefore) {
-    metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
-  }
+  if (TheResourceState.SamplesTaken == samplesBefore) return;
+  if (metrics_) metrics_->AfterSample(TheResourceState, TheMonitorSettings, probe_);
+  if (TheRecording()) TheRecording()->AfterSample(TheResourceState, probe_);
 }
 
 DWORD TMonitorApp::IdleWaitMilliseconds() { return cycle_ ? MillisecondsUntilNextDue(*cycle_) : INFINITE; }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/metrics_output.h"
+#include "app/recording_output.h"
 #include "display/history_state.h"
 #include "display/monitor_view_win.h"
 #include "framework/application.h"
@@ -53,6 +54,8 @@ class TMonitorApp : public TApplication {
   void IdleAction() override;
   // The time until the sampling cycle next has something to do.
   DWORD IdleWaitMilliseconds() override;
+  // --record FILE: set before Run.
+  void RecordTo(const std::filesystem::path& file) { recordFile_ = file; }
 
  private:
   void ShowMainWindow();
@@ -64,6 +67,8 @@ class TMonitorApp : public TApplication {
   std::optional<SamplingCycle> cycle_;
   // Only when the settings name a metrics folder; its file goes with the application object.
   std::optional<MetricsOutput> metrics_;
+  // Only with --record FILE; the recording itself is TheRecording().
+  std::filesystem::path recordFile_;
 };
 
 }  // namespace galemetr

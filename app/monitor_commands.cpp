@@ -49,7 +49,18 @@ void TMonitorWindow::WMLButtonDblClk(TMessage& message) {
 // Through WM_CLOSE, so that the Quit button, the system menu's "Quit " and its Close take one close path.
 void TMonitorWindow::CmQuit(TMessage&) { SendMessageW(HWindow, WM_CLOSE, 0, 0); }
 
+namespace {
+
+// The commands of a machine of today: a described Windows 3.x machine has neither item, and a command sent
+// there anyway goes where every other system command goes.
+bool IsModernHostCommand(WPARAM command) {
+  return command == CM_PROCESSES || command == CM_TRAY_ICON || command == CM_RECORD;
+}
+
+}  // namespace
+
 void TMonitorWindow::WMSysCommand(TMessage& message) {
+  if (IsModernHostCommand(message.WParam) && TheResourceState.IsModernHost == 0) return DefWndProc(message);
   // The whole parameter is compared: the system's own commands keep their default processing.
   switch (message.WParam) {
     case CM_ABOUT: return CmAbout(message);
@@ -59,6 +70,7 @@ void TMonitorWindow::WMSysCommand(TMessage& message) {
     case CM_QUIT: return CmQuit(message);
     case CM_PROCESSES: return CmProcesses(message);
     case CM_TRAY_ICON: return CmTrayIcon(message);
+    case CM_RECORD: return CmRecord(message);
     default: return DefWndProc(message);
   }
 }

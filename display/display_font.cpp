@@ -1,6 +1,7 @@
 // The font of every text of the main and history windows, chosen by measuring the faces the system gives.
 #include "display/display_font.h"
 
+#include <optional>
 #include <string>
 
 #include "display/font_choice.h"
@@ -39,36 +40,56 @@ HFONT OutlineFontAt(HFONT (&cache)[kLargestFactor + 1], int factor, int height, 
   return cache[factor];
 }
 
-bool FitsOnScreen(HFONT font, int factor, bool outlineOnly) {
-  HDC screen = GetDC(nullptr);
-  bool fits = false;
-  {
-    ScopedSelect select(screen, font);
+// Offers each request's font on the screen's device context: the font stays selected, so that the measure the
+// offer gives can be used, until the next offer or the end of the choice.
+class ScreenFaceOffers {
+ public:
+  ScreenFaceOffers() : screen_(GetDC(nullptr)), original_(GetCurrentObject(screen_, OBJ_FONT)) {}
+  ~ScreenFaceOffers() {
+    SelectObject(screen_, original_);
+    if (font_) DeleteObject(font_);
+    ReleaseDC(nullptr, screen_);
+  }
+  ScreenFaceOffers(const ScreenFaceOffers&) = delete;
+  ScreenFaceOffers& operator=(const ScreenFaceOffers&) = delete;
+
+  OfferedFace Offer(const FontRequest& request) {
+    SelectObject(screen_, original_);
+    if (font_) DeleteObject(font_);
+    font_ = CreateRequested(request);
+    if (!font_) return {L"", false, nullptr};
+    SelectObject(screen_, font_);
+    wchar_t face[LF_FACESIZE] = L"";
+    GetTextFaceW(screen_, LF_FACESIZE, face);
     TEXTMETRICW metrics{};
     // The system gives a bitmap face for a name it has only as one, whatever precision is asked.
-    const bool outline = GetTextMetricsW(screen, &metrics) &&
-                         (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
-    fits = (outline || !outlineOnly) && FitsLayoutCells(
-        [screen](std::wstring_view text) {
-          SIZE size{};
-          GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
-          return TextSize{static_cast<int>(size.cx), static_cast<int>(size.cy)};
-        },
-        factor);
+    const bool outline =
+        GetTextMetricsW(screen_, &metrics) && (metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR)) != 0;
+    HDC screen = screen_;
+    return {face, outline, [screen](std::wstring_view text) {
+              SIZE size{};
+              GetTextExtentPoint32W(screen, text.data(), static_cast<int>(text.size()), &size);
+              return TextSize{static_cast<int>(size.cx), static_cast<int>(size.cy)};
+            }};
   }
-  ReleaseDC(nullptr, screen);
-  return fits;
-}
+
+ private:
+  HDC screen_;
+  HGDIOBJ original_;
+  HFONT font_ = nullptr;
+};
 
 }  // namespace
 
 HFONT MakeDisplayFont(int factor) {
   const auto requests = DisplayFontRequests(factor);
-  for (const FontRequest& request : requests) {
-    HFONT font = CreateRequested(request);
-    if (font && FitsOnScreen(font, factor, request.outlineOnly)) return font;
-    if (font) DeleteObject(font);
+  std::optional<std::size_t> chosen;
+  {
+    ScreenFaceOffers offers;
+    chosen = ChooseFontRequest(requests, factor,
+                               [&offers](const FontRequest& request) { return offers.Offer(request); });
   }
+  if (chosen) return CreateRequested(requests[*chosen]);
   // No face fits: the one asked for, as the system gives it (above factor 1, at least at the layout's size).
   FontRequest asked = requests.front();
   asked.outlineOnly = false;

@@ -22,9 +22,21 @@ constexpr FontRequest kRequests[] = {
 // The cell of the face the 96-DPI layout is written in.
 constexpr int kWrittenCellHeight = 15;
 
-// Above factor 1. Under Wine System, Fixedsys and Courier are bitmap faces only, and Courier New is the host's
-// fixed outline face (DejaVu Sans Mono); on Windows Courier New is an outline face of its own.
-constexpr std::wstring_view kOutlineFaces[] = {L"System", L"Fixedsys", L"Courier New", L"Courier"};
+// Above factor 1, fixed outline faces by name. Under Wine, DejaVu Sans Mono (which the machine's set-up installs)
+// comes first, so that the face does not depend on what else is installed: Courier New there is whatever Wine
+// and fontconfig substitute (measured: Noto Sans Mono with the fonts ImageMagick brings, whose scale marks miss
+// their points; DejaVu Sans Mono on a bare machine). Windows has Courier New of its own.
+constexpr std::wstring_view kOutlineFaces[] = {L"DejaVu Sans Mono", L"Liberation Mono", L"Courier New"};
+
+wchar_t AsciiLower(wchar_t c) { return c >= L'A' && c <= L'Z' ? static_cast<wchar_t>(c - L'A' + L'a') : c; }
+
+bool SameFaceName(std::wstring_view a, std::wstring_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -60,6 +72,18 @@ bool FitsLayoutCells(const TextMeasure& sizeOf, int factor) {
     if (!Fits(text.text)) return false;
   }
   return true;
+}
+
+std::optional<std::size_t> ChooseFontRequest(std::span<const FontRequest> requests, int factor,
+                                             const FaceOffer& offer) {
+  for (std::size_t index = 0; index < requests.size(); ++index) {
+    const FontRequest& request = requests[index];
+    const OfferedFace given = offer(request);
+    if (!SameFaceName(given.face, request.face)) continue;
+    if (request.outlineOnly && !given.outline) continue;
+    if (given.measure && FitsLayoutCells(given.measure, factor)) return index;
+  }
+  return std::nullopt;
 }
 
 }  // namespace galemetr

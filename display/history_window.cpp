@@ -9,6 +9,7 @@
 #include "display/display_font.h"
 #include "display/history_layout.h"
 #include "display/history_state.h"
+#include "display/history_window_accessible.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
 #include "framework/application.h"
@@ -54,20 +55,20 @@ bool EndsAStep(std::int32_t percent) { return percent > 0 && percent < 100; }
 
 // The raised frame around the client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, ReliefWhite()));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, ReliefGrey()));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 0, 1, 350, 1);
   Line(dc, 1, 1, 1, 228);
   SelectObject(dc, grey.get());
   Line(dc, 347, 228, 347, 0);
   Line(dc, 347, 228, 0, 228);
-  SetPixel(dc, 347, 0, kReliefLightGrey);
-  SetPixel(dc, 346, 0, kReliefWhite);
-  SetPixel(dc, 346, 1, kReliefLightGrey);
-  SetPixel(dc, 0, 228, kReliefLightGrey);
-  SetPixel(dc, 0, 227, kReliefWhite);
-  SetPixel(dc, 1, 227, kReliefLightGrey);
+  SetPixel(dc, 347, 0, ReliefLightGrey());
+  SetPixel(dc, 346, 0, ReliefWhite());
+  SetPixel(dc, 346, 1, ReliefLightGrey());
+  SetPixel(dc, 0, 228, ReliefLightGrey());
+  SetPixel(dc, 0, 227, ReliefWhite());
+  SetPixel(dc, 1, 227, ReliefLightGrey());
 }
 
 // The sunken 1-pixel box around the plot.
@@ -75,11 +76,11 @@ void DrawAxesBox(HDC dc, HPEN grey) {
   SelectObject(dc, grey);
   Line(dc, kBoxLeft, kBoxTop, kBoxRight, kBoxTop);
   Line(dc, kBoxLeft, kBoxTop, kBoxLeft, kBoxBottom);
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   Line(dc, kBoxLeft, kBoxBottom, kBoxRight, kBoxBottom);
   Line(dc, kBoxRight, kBoxTop, kBoxRight, kBoxBottom);
-  SetPixel(dc, kBoxRight, kBoxTop, kReliefLightGrey);
-  SetPixel(dc, kBoxLeft, kBoxBottom, kReliefLightGrey);
+  SetPixel(dc, kBoxRight, kBoxTop, ReliefLightGrey());
+  SetPixel(dc, kBoxLeft, kBoxBottom, ReliefLightGrey());
 }
 
 // A text, unless the paint cannot show any of it: its box, where the texts are written, is at most the font's
@@ -148,7 +149,7 @@ struct SeriesPens {
 };
 
 void DrawCursor(HDC dc, std::int16_t writeIndex) {
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   Line(dc, writeIndex + kSlotOffset, kCursorTop, writeIndex + kSlotOffset, kBoxBottom);
 }
 
@@ -187,8 +188,9 @@ void DrawHistoryGraph(ScaledFace& face, ResourceHistory& history, const Resource
   HDC dc = face.Art();
   SetBkColor(dc, BackgroundColour);
   SetBkColor(face.TextTarget(), BackgroundColour);
+  SetTextColor(face.TextTarget(), FaceTextColour());
   SeriesPens seriesPens;
-  ScopedPen axesGrey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedPen axesGrey(CreatePen(PS_SOLID, 1, ReliefGrey()));
   // Kept to be selected back at the end, after the frame's own selection has ended.
   ScopedSelect keepPen(dc, GetCurrentObject(dc, OBJ_PEN));
   ScopedSelect keepFont(face.TextTarget(), DisplayFontAt(face.Factor()));
@@ -248,7 +250,7 @@ THistoryWindow::~THistoryWindow() {
 
 void THistoryWindow::GetWindowClass(WNDCLASSW& windowClass) {
   TWindow::GetWindowClass(windowClass);
-  windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
+  windowClass.hbrBackground = FaceBackgroundBrush();
 }
 
 void THistoryWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
@@ -263,7 +265,7 @@ void THistoryWindow::Paint(HDC dc, PAINTSTRUCT& paintInfo) {
   RECT area = paintInfo.rcPaint;
   if (IsRectEmpty(&area)) area = {0, 0, kHistoryClientWidth * factor, kHistoryClientHeight * factor};
   ScaledFace face(target.get(), factor, faceBuffer_, kHistoryClientWidth, kHistoryClientHeight, area,
-                  static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH)));
+                  FaceBackgroundBrush());
   DrawHistoryGraph(face, TheResourceHistory, TheResourceState);
 }
 
@@ -277,6 +279,7 @@ void THistoryWindow::RepaintHistoryStrip(const Rect16& area) {
 void THistoryWindow::SetupWindow() {
   TakeScreenDpi(*this, kHistoryClientWidth, kHistoryClientHeight);
   TWindow::SetupWindow();
+  ExposeHistorySeries(HWindow);
   HICON icon = MakeLogoIcon();
   SendMessageW(HWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
   SendMessageW(HWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));

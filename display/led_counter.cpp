@@ -60,6 +60,11 @@ void TLedCounter::SetValue(std::int32_t value) {
 }
 
 void TLedCounter::ShowDashes() {
+  // Only the host shows dashes: its picture is loaded at the first need, so a described Windows 3.x machine holds
+  // the eleven pictures of its read-outs and no more.
+  if (!DigitBitmaps[kLedDashPicture]) {
+    DigitBitmaps[kLedDashPicture] = LoadBitmapW(ProgramInstance(), kPictureNames[kLedDashPicture]);
+  }
   Dashed = 1;
   RefreshDigits();
 }
@@ -142,8 +147,9 @@ void TLedCounter::SetClockTime(std::int32_t clockTime) {
   ClockParts = ClockPartsOf(clockTime);
 }
 
+// The digits and the colon; the dash waits for ShowDashes.
 void TLedCounter::LoadPictures() {
-  for (int picture = 0; picture < kLedPictureCount; ++picture) {
+  for (int picture = 0; picture < kLedDashPicture; ++picture) {
     DigitBitmaps[picture] = LoadBitmapW(ProgramInstance(), kPictureNames[picture]);
   }
 }
@@ -166,22 +172,22 @@ void TLedCounter::RefreshDigits() {
 void TLedCounter::DrawBorder(HDC dc) const {
   // Lines end before their last point, as LineTo draws them.
   const int right = kLedCellWidth * DigitCount + 1;
-  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedPen grey(CreatePen(PS_SOLID, 1, ReliefGrey()));
   ScopedSelect selection(dc, grey.get());
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, right, 0);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 0, 24);
 
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   MoveToEx(dc, 0, 24, nullptr);
   LineTo(dc, right, 24);
   MoveToEx(dc, right, 0, nullptr);
   LineTo(dc, right, 25);
 
   // Where the grey and the white lines meet.
-  SetPixel(dc, right, 0, kReliefLightGrey);
-  SetPixel(dc, 0, 24, kReliefLightGrey);
+  SetPixel(dc, right, 0, ReliefLightGrey());
+  SetPixel(dc, 0, 24, ReliefLightGrey());
 }
 
 }  // namespace galemetr

@@ -30,5 +30,7 @@ std::wstring_view UnitMark(MemoryUnit unit);
 // "Memory: 17,975 MB free; alarm below 300 MB", the free figure in the read-out's unit; "alarm off" for a
 // threshold of 0 or less, which never stands. Cut to fit `text` and always ended with 0.
 void DescribeMemoryRow(std::int32_t freeMemoryKB, std::int16_t globalMemoryAlarm, std::span<char> text);
+// The same words without the leading "Memory: ", for a reader that has the row's name already.
+void DescribeMemoryFigures(std::int32_t freeMemoryKB, std::int16_t globalMemoryAlarm, std::span<char> text);
 
 }  // namespace galemetr

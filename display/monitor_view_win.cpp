@@ -9,6 +9,7 @@
 #include "display/main_window_state.h"
 #include "display/notification_icon_win.h"
 #include "display/readouts_win.h"
+#include "display/row_accessible_win.h"
 #include "display/row_tooltips_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
@@ -57,7 +58,12 @@ void WindowMonitorView::Raise() {
 // The rows' tooltips follow the rows the sample measured.
 void WindowMonitorView::SampleTaken(SystemProbe& probe) {
   AttachRowTooltips(Window());
+  // Shown and restored, the window still shows its icons: the caption's and the taskbar's. Each is made anew only
+  // when its face changed, so that a window brought back from the notification area keeps the latest figure.
+  HWND window = Window();
+  if (window && IsWindowVisible(window) && !IsIconic(window)) RefreshLiveIconWhenChanged(window);
   if (TheResourceState.IsModernHost == 0) return;
+  AnnounceAlarmOnsets(TheResourceState, TheMonitorSettings);
   TheNotificationIcon.ShowSample(TheResourceState, TheMonitorSettings, probe);
   RefreshProcessWindow();
 }

@@ -4,6 +4,7 @@
 
 #include <cwchar>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <thread>
 
@@ -16,12 +17,14 @@
 #include "display/monitor_layout.h"
 #include "display/paint_primitives.h"
 #include "display/readouts_win.h"
+#include "display/row_accessible_win.h"
 #include "display/row_tooltips_win.h"
 #include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/error_box.h"
 #include "framework/gdi_scoped.h"
+#include "metrics/metrics_folder.h"
 #include "resources/resource_ids.h"
 #include "sampling/floating.h"
 #include "sampling/probe_procedures.h"
@@ -64,26 +67,26 @@ struct BarInks {
 
 // The raised frame around the whole client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc, int bottom) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, ReliefWhite()));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, ReliefGrey()));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 1, 1, kFrameRight, 1);
   Line(dc, 1, 1, 1, bottom);
   SelectObject(dc, grey.get());
   Line(dc, kFrameRight, bottom, kFrameRight, 0);
   Line(dc, kFrameRight, bottom, 0, bottom);
-  SetPixel(dc, kFrameRight, 0, kReliefLightGrey);
-  SetPixel(dc, kFrameRight - 1, 0, kReliefWhite);
-  SetPixel(dc, kFrameRight - 1, 1, kReliefLightGrey);
-  SetPixel(dc, 0, bottom, kReliefLightGrey);
-  SetPixel(dc, 0, bottom - 1, kReliefWhite);
-  SetPixel(dc, 1, bottom - 1, kReliefLightGrey);
+  SetPixel(dc, kFrameRight, 0, ReliefLightGrey());
+  SetPixel(dc, kFrameRight - 1, 0, ReliefWhite());
+  SetPixel(dc, kFrameRight - 1, 1, ReliefLightGrey());
+  SetPixel(dc, 0, bottom, ReliefLightGrey());
+  SetPixel(dc, 0, bottom - 1, ReliefWhite());
+  SetPixel(dc, 1, bottom - 1, ReliefLightGrey());
 }
 
 // The 1-pixel pens of the sunken bar frames.
 struct FramePens {
-  ScopedPen white{CreatePen(PS_SOLID, 1, kReliefWhite)};
-  ScopedPen grey{CreatePen(PS_SOLID, 1, kReliefGrey)};
+  ScopedPen white{CreatePen(PS_SOLID, 1, ReliefWhite())};
+  ScopedPen grey{CreatePen(PS_SOLID, 1, ReliefGrey())};
 };
 
 void DrawBarFrame(HDC dc, const FramePens& pens, int top) {
@@ -94,8 +97,8 @@ void DrawBarFrame(HDC dc, const FramePens& pens, int top) {
   SelectObject(dc, pens.white.get());
   Line(dc, kBarFrameLeft, bottom, kBarFrameRight, bottom);
   Line(dc, kBarFrameRight, top, kBarFrameRight, bottom);
-  SetPixel(dc, kBarFrameRight, top, kReliefLightGrey);
-  SetPixel(dc, kBarFrameLeft, bottom, kReliefLightGrey);
+  SetPixel(dc, kBarFrameRight, top, ReliefLightGrey());
+  SetPixel(dc, kBarFrameLeft, bottom, ReliefLightGrey());
 }
 
 // Solid red up to physical memory's share of the total, light red for the rest; the pen stays red.
@@ -165,16 +168,17 @@ void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
        face.Scaled(RowTop(ResourceKind::Memory) + kUnitMarkDown), mark);
 }
 
-// The settings, read at start; a write-back that fails is said on standard error, the values read staying in force.
-// Old new files of crashed saves are looked for on a thread of its own, which ends by itself: a folder of many
-// thousands of names never holds up the window (removing only files older than a minute, it cannot meet a save
-// of this run).
+// The settings, read once at start, the metrics folder with them; a write-back that fails is said on standard
+// error, the values read staying in force. Old new files of crashed saves are looked for on a thread of its own,
+// which ends by itself: a folder of many thousands of names never holds up the window (removing only files older
+// than a minute, it cannot meet a save of this run).
 void LoadSettingsAtStart(MonitorSettings& settings) {
   const std::filesystem::path file = SettingsFilePath();
   std::thread([file] { RemoveStaleTemporaryFiles(file); }).detach();
-  if (const SaveResult saved = ReadSettingsAndWriteBack(settings, file); !saved) {
-    WriteErrorLine(SaveFailureMessage(file, saved));
-  }
+  std::string text;
+  const SaveResult saved = ReadSettingsAndWriteBack(settings, file, &text);
+  TheMetricsFolderChoice = ChooseMetricsFolder(text);
+  if (!saved) WriteErrorLine(SaveFailureMessage(file, saved));
 }
 
 }  // namespace
@@ -186,6 +190,7 @@ void DrawMainWindowFace(ScaledFace& face, HDC pictures, ResourceState& state, co
   ScopedSelect font(dc, DisplayFontAt(face.Factor()));
   SetBkColor(art, BackgroundColour);
   SetBkColor(dc, BackgroundColour);
+  SetTextColor(dc, FaceTextColour());
   DrawOuterFrame(art, OuterFrameBottom(state.IsWin31 != 0));
   DrawRows(art, pictures, inks, state, settings);
   face.Present();
@@ -257,10 +262,8 @@ TMonitorWindow::~TMonitorWindow() {
 }
 
 void TMonitorWindow::GetWindowClass(WNDCLASSW& windowClass) {
-  BackgroundBrush = static_cast<HBRUSH>(GetStockObject(LTGRAY_BRUSH));
-  LOGBRUSH brush{};
-  GetObjectW(BackgroundBrush, sizeof(brush), &brush);
-  BackgroundColour = brush.lbColor;
+  // Light grey, or the system's window colour while high contrast is on (on the machine the program runs on).
+  FollowHighContrast(TheResourceState.IsModernHost != 0);
   TWindow::GetWindowClass(windowClass);
   windowClass.hbrBackground = BackgroundBrush;
   // No class icon: the window's icon is drawn from the figures.
@@ -303,6 +306,7 @@ void TMonitorWindow::SetupWindow() {
   // The taskbar shows the logo from the start, not the system's default icon.
   RefreshLiveIconWhenChanged(HWindow);
   AttachRowTooltips(HWindow);
+  ExposeRowsToScreenReaders();
   StartNotificationIcon();
 }
 
@@ -336,6 +340,12 @@ void TMonitorWindow::WMDpiChanged(TMessage& message) {
 
 // The buttons ask for their font as they are made: above factor 1, one of their size at it.
 void TMonitorWindow::WMGetFont(TMessage& message) { AnswerControlFont(HWindow, message); }
+
+// The user switched high contrast, or another system colour: every window of the program follows.
+void TMonitorWindow::WMColoursChanged(TMessage& message) {
+  RecolourWindows(HWindow, TheResourceState.IsModernHost != 0);
+  DefWndProc(message);
+}
 
 void TMonitorWindow::WMDestroy(TMessage& message) {
   TheNotificationIcon.Remove();

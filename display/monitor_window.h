@@ -52,10 +52,15 @@ class TMonitorWindow : public TWindow {
   void StartNotificationIcon();
   void WMNotificationIcon(TMessage& message);
   void CmTrayIcon(TMessage& message);
+  // "&Record..." (app/recording_command.cpp): asks for a file with the Save As dialog and records into it, or
+  // stops the recording when it is checked.
+  void CmRecord(TMessage& message);
   void WMTaskbarCreated(TMessage& message);
   void WMEndSession(TMessage& message);
+  void WMTimer(TMessage& message);
   void ShowFromNotificationArea();
-  void ShowCommandMenu();
+  // The program's commands in a menu at the point (screen coordinates).
+  void ShowCommandMenu(POINT at);
   // A window without an icon to come back from is never left hidden.
   void KeepWindowReachable();
 
@@ -63,6 +68,7 @@ class TMonitorWindow : public TWindow {
   void WMDpiChanged(TMessage& message);
   void WMGetFont(TMessage& message);
   void WMDestroy(TMessage& message);
+  void WMColoursChanged(TMessage& message);
   // The rows' tooltips ask for their texts, and see the mouse (display/row_tooltips_win.cpp).
   void WMNotify(TMessage& message);
   void WMMouse(TMessage& message);
@@ -79,14 +85,18 @@ class TMonitorWindow : public TWindow {
       {OnCommand(CM_OPTIONS), &TMonitorWindow::CmOptions},
       {OnCommand(CM_QUIT), &TMonitorWindow::CmQuit},
       {OnCommand(CM_PROCESSES), &TMonitorWindow::CmProcesses},
+      {OnCommand(CM_RECORD), &TMonitorWindow::CmRecord},
       {OnMessage(WM_LBUTTONDBLCLK), &TMonitorWindow::WMLButtonDblClk},
       {OnMessage(WM_SIZE), &TMonitorWindow::WMSize},
       {OnMessage(WM_DPICHANGED), &TMonitorWindow::WMDpiChanged},
       {OnMessage(WM_GETFONT), &TMonitorWindow::WMGetFont},
       {OnMessage(WM_DESTROY), &TMonitorWindow::WMDestroy},
+      {OnMessage(WM_SYSCOLORCHANGE), &TMonitorWindow::WMColoursChanged},
+      {OnMessage(WM_SETTINGCHANGE), &TMonitorWindow::WMColoursChanged},
       {OnMessage(WM_NOTIFY), &TMonitorWindow::WMNotify},
       {OnMessage(kNotificationIconMessage), &TMonitorWindow::WMNotificationIcon},
       {OnMessage(WM_ENDSESSION), &TMonitorWindow::WMEndSession},
+      {OnMessage(WM_TIMER), &TMonitorWindow::WMTimer},
       {OnMessage(WM_MOUSEMOVE), &TMonitorWindow::WMMouse},
       {OnMessage(WM_LBUTTONDOWN), &TMonitorWindow::WMMouse},
       {OnMessage(WM_LBUTTONUP), &TMonitorWindow::WMMouse},

@@ -79,14 +79,33 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
     return false;
   }
   face_ = face;
+  // The keyboard's notifications come only with the version asked for.
+  NOTIFYICONDATAW version = Data(0);
+  version.uVersion = NOTIFYICON_VERSION_4;
+  tellsSelections_ = CallShell(NIM_SETVERSION, version) != FALSE;
+  tray_ = FindWindowW(L"Shell_TrayWnd", nullptr);
+  return true;
+}
+
+bool NotificationIcon::ShellGone() const { return window_ && tray_ && !IsWindow(tray_); }
+
+bool NotificationIcon::LetGoOfAGoneShell() {
+  waitingForShell_ = false;
+  if (!ShellGone()) return false;
+  Remove();
   return true;
 }
 
 void NotificationIcon::Remove() {
+  // The icon goes with its window, also one the shell refused: a monitor of leaks keeps none past its use.
+  if (icon_) DestroyIcon(icon_);
+  icon_ = nullptr;
   if (!window_) return;
   NOTIFYICONDATAW data = Data(0);
   CallShell(NIM_DELETE, data);
   window_ = nullptr;
+  tellsSelections_ = false;
+  tray_ = nullptr;
   face_.reset();
   rule_ = BalloonRule{};
 }
@@ -96,10 +115,11 @@ bool NotificationIcon::PointerRests() const {
 }
 
 bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state) {
-  NOTIFYICONDATAW data = Data(NIF_TIP | (newFace ? NIF_ICON : 0));
+  // With version 4 the shell shows the standard tooltip only when asked to.
+  NOTIFYICONDATAW data = Data(NIF_TIP | (tellsSelections_ ? NIF_SHOWTIP : 0) | (newFace ? NIF_ICON : 0));
   HICON icon = newFace ? MakeLiveIconFor(LiveIconKind::Small, window_, state) : nullptr;
   data.hIcon = icon;
-  CopyInto(data.szTip, tip.CString());
+  CopyInto(data.szTip, tipHeld_ ? L"" : tip.CString());
   if (!CallShell(NIM_MODIFY, data)) {
     // Not taken: handed again at the next sample.
     if (icon) DestroyIcon(icon);
@@ -131,6 +151,23 @@ void NotificationIcon::PointerOver(const ResourceState& state) {
   Refresh(state);
 }
 
+void NotificationIcon::HoldTip() {
+  if (!window_ || tipHeld_) return;
+  tipHeld_ = true;
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CallShell(NIM_MODIFY, data);
+}
+
+void NotificationIcon::ReleaseTip(const ResourceState& state) {
+  if (!tipHeld_) return;
+  tipHeld_ = false;
+  if (!window_) return;
+  tip_ = TipFor(state);
+  NOTIFYICONDATAW data = Data(NIF_TIP);
+  CopyInto(data.szTip, tip_.CString());
+  CallShell(NIM_MODIFY, data);
+}
+
 void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
   if (!window_) return;
   NOTIFYICONDATAW data = Data(NIF_INFO);
@@ -142,6 +179,11 @@ void NotificationIcon::ShowBalloon(const BalloonText& balloon) {
 
 void NotificationIcon::ShowSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
   if (!window_) return;
+  // Nothing reaches a shell that has gone; a new one says so with TaskbarCreated, else the window comes back.
+  if (ShellGone()) {
+    if (!waitingForShell_) waitingForShell_ = SetTimer(window_, kShellGoneTimerId, kShellGoneGraceMs, nullptr) != 0;
+    return;
+  }
   const AlarmOnsets onsets = TakeAlarmOnsets(rule_, state, settings);
   Refresh(state);
   if (onsets.Any()) ShowBalloon(BalloonTextFor(onsets, state, &probe));

@@ -27,6 +27,11 @@ using NotifyIconCall = BOOL (*)(DWORD message, NOTIFYICONDATAW* data);
 // Puts `call` in place of Shell_NotifyIconW; null puts Shell_NotifyIconW back.
 void ReplaceNotifyIconCall(NotifyIconCall call);
 
+// When the notification area that took the icon goes away (the shell's process ended), the window waits this
+// long after the sample that finds it gone for a TaskbarCreated, with a timer of this id, before it comes back.
+inline constexpr UINT_PTR kShellGoneTimerId = 0x5E11;
+inline constexpr UINT kShellGoneGraceMs = 3000;
+
 // The message the shell sends every top-level window when its taskbar is made anew (a restarted shell has
 // forgotten every icon).
 UINT TaskbarCreatedMessage();
@@ -41,9 +46,18 @@ class NotificationIcon {
   // Gives the shell the icon for `window`, showing the state; true when a notification area took it. Also after
   // the shell has been made anew: everything is handed again.
   bool Add(HWND window, const ResourceState& state);
-  // Takes the icon away; nothing to do when there is none. The balloon's rule starts afresh with the next icon.
+  // Takes the icon away and destroys the one kept; nothing to do when there is none. The balloon's rule starts
+  // afresh with the next icon.
   void Remove();
   bool Shown() const { return window_ != nullptr; }
+  // The shell took NOTIFYICON_VERSION_4: it tells a selection (NIN_SELECT, NIN_KEYSELECT from Enter or Space
+  // after Win+B) and a context menu (WM_CONTEXTMENU, from the right button, Shift+F10 or the menu key) itself,
+  // at the icon's place; a shell that did not take it sends only the mouse's button messages.
+  bool TellsSelections() const { return tellsSelections_; }
+  // Whether the notification area's window that took the icon has gone since (its process ended).
+  bool ShellGone() const;
+  // At the end of the wait for a new taskbar: takes the icon away and true when the shell is still gone.
+  bool LetGoOfAGoneShell();
 
   // After every sample on the machine the program runs on, while the icon is shown: the balloon's rule, the face
   // and tooltip (each handed only when changed), and a balloon for the alarms that started to stand.
@@ -58,6 +72,11 @@ class NotificationIcon {
   // stale one is handed at once, before the shell shows it.
   void PointerOver(const ResourceState& state);
   void ShowBalloon(const BalloonText& balloon);
+  // While the icon's menu is up the shell holds an empty tooltip, which no shell shows: Wine's shows the tip
+  // again half a second after the pointer's next move over the icon, and there it covers the menu's lowest items.
+  // Released, the tip is handed back.
+  void HoldTip();
+  void ReleaseTip(const ResourceState& state);
 
  private:
   NOTIFYICONDATAW Data(UINT flags) const;
@@ -70,11 +89,17 @@ class NotificationIcon {
 
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  // The notification area's window when the icon was taken; null where the shell's has another class.
+  HWND tray_ = nullptr;
+  // The timer of kShellGoneTimerId runs.
+  bool waitingForShell_ = false;
   // When the pointer last moved over the icon; none since the icon was added.
   std::optional<DWORD> pointerTick_;
   std::optional<LiveIconFace> face_;
   TrayTip tip_;
+  bool tipHeld_ = false;
   BalloonRule rule_;
+  bool tellsSelections_ = false;
 };
 
 // The program's one icon, kept by the main window.

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "display/memory_readout.h"
+#include "display/utf8_append.h"
 #include "sampling/grouped_digits.h"
 #include "sampling/gui_object_history.h"
 #include "sampling/gui_object_limit.h"
@@ -12,11 +13,6 @@
 namespace galemetr {
 
 namespace {
-
-constexpr std::wstring_view ShortName(ResourceKind kind) {
-  constexpr std::wstring_view kNames[kResourceKindCount] = {L"Memory", L"GDI", L"User", L"Menu", L"String"};
-  return kNames[static_cast<int>(kind)];
-}
 
 constexpr std::wstring_view UnitName(MemoryUnit unit) {
   switch (unit) {
@@ -28,33 +24,6 @@ constexpr std::wstring_view UnitName(MemoryUnit unit) {
 }
 
 // The decimal digits of a figure, grouped in threes as the other tooltips write them ("22,981").
-// A UTF-8 text (a process's image name) as wide characters; a byte that starts no character stands for U+FFFD.
-template <class Text>
-void AppendUtf8(Text& text, std::string_view utf8) {
-  std::size_t index = 0;
-  while (index < utf8.size()) {
-    const auto lead = static_cast<unsigned char>(utf8[index]);
-    const int extra = lead < 0x80 ? 0 : (lead >> 5) == 0x6 ? 1 : (lead >> 4) == 0xE ? 2 : (lead >> 3) == 0x1E ? 3 : -1;
-    char32_t code = extra == 0 ? lead : extra == 1 ? lead & 0x1Fu : extra == 2 ? lead & 0x0Fu : lead & 0x07u;
-    bool whole = extra >= 0 && index + extra < utf8.size();
-    for (int more = 1; whole && more <= extra; ++more) {
-      const auto next = static_cast<unsigned char>(utf8[index + more]);
-      whole = (next & 0xC0) == 0x80;
-      code = (code << 6) | (next & 0x3Fu);
-    }
-    index += whole ? static_cast<std::size_t>(extra) + 1 : 1;
-    if (!whole) code = 0xFFFD;
-    if (sizeof(wchar_t) == 2 && code > 0xFFFF) {
-      const wchar_t pair[] = {static_cast<wchar_t>(0xD800 + ((code - 0x10000) >> 10)),
-                              static_cast<wchar_t>(0xDC00 + ((code - 0x10000) & 0x3FF))};
-      text.Append(std::wstring_view(pair, 2));
-    } else {
-      const wchar_t single = static_cast<wchar_t>(code);
-      text.Append(std::wstring_view(&single, 1));
-    }
-  }
-}
-
 template <class Text>
 void AppendNumber(Text& text, std::int32_t value) {
   if (value < 0) text.Append(L"-");
@@ -85,6 +54,31 @@ void AppendFreeMemory(Text& text, const ResourceState& state) {
 
 }  // namespace
 
+std::wstring_view ResourceShortName(ResourceKind kind) {
+  constexpr std::wstring_view kNames[kResourceKindCount] = {L"Memory", L"GDI", L"User", L"Menu", L"String"};
+  return kNames[static_cast<int>(kind)];
+}
+
+std::wstring AccessibleRowValue(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings,
+                                std::wstring_view tipWords) {
+  if (state.DiscoveryPending != 0 || !RowIsMeasured(kind, state)) return L"not measured";
+  FixedText<kBalloonTextCapacity> share;
+  AppendPercent(share, kind, state);
+  std::wstring value = IsOverThreshold(kind, state, settings) ? L"alarm, " : L"";
+  value += share.View();
+  value += L" used";
+  if (tipWords.empty()) return value;
+  value += L", ";
+  for (wchar_t character : tipWords) {
+    if (character == L'\n') {
+      value += L"; ";
+    } else {
+      value += character;
+    }
+  }
+  return value;
+}
+
 TrayTip TrayTipText(const ResourceState& state) {
   TrayTip tip;
   if (state.DiscoveryPending != 0) return tip;
@@ -93,7 +87,7 @@ TrayTip TrayTipText(const ResourceState& state) {
     if (!RowIsMeasured(kind, state)) continue;
     if (!first) tip.Append(L" \u00B7 ");
     first = false;
-    tip.Append(ShortName(kind));
+    tip.Append(ResourceShortName(kind));
     tip.Append(L" ");
     AppendPercent(tip, kind, state);
     if (kind != ResourceKind::Memory) continue;
@@ -122,26 +116,44 @@ AlarmOnsets TakeAlarmOnsets(BalloonRule& rule, const ResourceState& state, const
   return onsets;
 }
 
+namespace {
+
+// The session is one table for every process: the words name it and the process that holds the most of it.
+void DescribeSessionInWords(const GuiObjectOutlook& session, const GuiObjectHistory* outlooks, GuiObjectKind kind,
+                            std::span<char> words) {
+  const std::optional<OutlookOwner> most = outlooks ? outlooks->MostLoaded(kind) : std::nullopt;
+  char unnamed[24];
+  const char* mostName = most ? ProcessName(most->Process->ImageName, most->Process->ProcessId, unnamed) : nullptr;
+  DescribeSessionLimit(session, mostName, most ? most->Outlook->Objects : 0, kind, words);
+}
+
+}  // namespace
+
 void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state,
                        SystemProbe* probe) {
   const bool guiObjects = kind == ResourceKind::Gdi || kind == ResourceKind::User;
   const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
   char words[kBalloonTextCapacity];
   const GuiObjectHistory* outlooks = probe && guiObjects ? probe->GuiObjectOutlooks() : nullptr;
-  if (outlooks && AnyFullSoon(*outlooks, objects)) {
-    const OutlookOwner soonest = *outlooks->Soonest(objects);
+  const GuiLimitReport* limit = probe && guiObjects ? probe->LimitThatBites(kind) : nullptr;
+  const bool fullSoon = outlooks && AnyFullSoon(*outlooks, objects);
+  const OutlookOwner soonest = fullSoon ? *outlooks->Soonest(objects) : OutlookOwner{};
+  if (fullSoon && !soonest.IsSession()) {
     char unnamed[24];
-    const char* who = soonest.IsSession() ? "" : ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId,
-                                                             unnamed);
-    DescribeFullSoon(who, soonest.IsSession(), *soonest.Outlook, objects, words);
+    const char* who = ProcessName(soonest.Process->ImageName, soonest.Process->ProcessId, unnamed);
+    DescribeFullSoon(who, false, *soonest.Outlook, objects, words);
     AppendUtf8(text, words);
     return;
   }
-  text.Append(ShortName(kind));
+  if (fullSoon || (limit && limit->IsSession)) {
+    DescribeSessionInWords(fullSoon ? *soonest.Outlook : *limit, outlooks, objects, words);
+    AppendUtf8(text, words);
+    return;
+  }
+  text.Append(ResourceShortName(kind));
   text.Append(L" ");
   AppendPercent(text, kind, state);
   text.Append(L" used");
-  const GuiLimitReport* limit = probe && guiObjects ? probe->LimitThatBites(kind) : nullptr;
   if (limit) {
     DescribeGuiLimit(*limit, objects, words);
     text.Append(L" (");
@@ -164,7 +176,7 @@ BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state
       balloon.Text.Append(L"\n");
     }
     first = false;
-    balloon.Title.Append(ShortName(kind));
+    balloon.Title.Append(ResourceShortName(kind));
     AppendBalloonLine(balloon.Text, kind, state, probe);
   }
   return balloon;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "sampling/resource_state.h"
@@ -73,5 +74,15 @@ BalloonText BalloonTextFor(const AlarmOnsets& onsets, const ResourceState& state
 // 10,000 GDI objects)").
 void AppendBalloonLine(FixedText<kBalloonTextCapacity>& text, ResourceKind kind, const ResourceState& state,
                        SystemProbe* probe = nullptr);
+
+// A resource's short name, as the tooltip, the balloon and screen readers say it: "Memory", "GDI", "User", "Menu",
+// "String".
+std::wstring_view ResourceShortName(ResourceKind kind);
+
+// A row's value for a screen reader: "not measured" for a row without a figure; otherwise "alarm, " while its
+// alarm stands, the share its bar shows ("13% used"), and the row's tooltip words after a comma, their lines
+// joined by "; " ("13% used, 21,209 MB free; alarm below 300 MB"). Made when a reader asks, never at a sample.
+std::wstring AccessibleRowValue(ResourceKind kind, const ResourceState& state, const MonitorSettings& settings,
+                                std::wstring_view tipWords);
 
 }  // namespace galemetr

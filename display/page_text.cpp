@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <utility>
 
+#include "display/utf8_text.h"
+
 namespace galemetr {
 namespace {
 
@@ -29,25 +31,6 @@ std::size_t FindIgnoringCase(std::string_view text, std::string_view closing, st
     if (k == closing.size()) return i;
   }
   return std::string_view::npos;
-}
-
-void AppendUtf8(std::string& out, std::uint32_t code) {
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) code = 0xFFFD;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (code >> 18));
-    out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
 }
 
 // The character a reference such as "amp", "#8212" or "#x2014" stands for; nullopt when it is not one we know.

@@ -6,14 +6,17 @@
 
 #include <string_view>
 
+#include "display/face_colours.h"
 #include "sampling/resource_state.h"
 
 namespace galemetr {
 
-// Frames in relief: white and grey lines, light grey where the two meet.
-inline constexpr COLORREF kReliefWhite = RGB(255, 255, 255);
-inline constexpr COLORREF kReliefGrey = RGB(128, 128, 128);
-inline constexpr COLORREF kReliefLightGrey = RGB(192, 192, 192);
+// Frames in relief: white and grey lines, light grey where the two meet; in high contrast all in the window-text
+// colour (display/face_colours.h). Texts in black, or that colour.
+inline COLORREF ReliefWhite() { return CurrentFaceColours().reliefLight; }
+inline COLORREF ReliefGrey() { return CurrentFaceColours().reliefDark; }
+inline COLORREF ReliefLightGrey() { return CurrentFaceColours().reliefMeet; }
+inline COLORREF FaceTextColour() { return CurrentFaceColours().text; }
 
 constexpr COLORREF ToColorref(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
 

@@ -21,11 +21,16 @@ void Copy(ColumnText& column, const char* text) {
   column.back() = '\0';
 }
 
-// "89% GDI": the share used, rounded down, so that 100% is only ever shown at the limit.
+// "89% GDI": the share used as the bars, the tray and the metrics give it.
 void WriteShare(const GuiObjectOutlook& outlook, GuiObjectKind kind, ColumnText& column) {
-  const unsigned percent =
-      outlook.Limit == 0 ? 0 : static_cast<unsigned>(std::uint64_t{outlook.Objects} * 100 / outlook.Limit);
-  std::snprintf(column.data(), column.size(), "%u%% %s", percent, GuiObjectKindName(kind));
+  std::snprintf(column.data(), column.size(), "%d%% %s", static_cast<int>(ShareUsedPercent(outlook)),
+                GuiObjectKindName(kind));
+}
+
+// The session's cell names the kind of which it holds the larger share (GDI on a tie): the session is one limit
+// for both, and the larger share is the nearer.
+GuiObjectKind LargerShareKind(const GuiObjectOutlook& gdi, const GuiObjectOutlook& user) {
+  return ShareUsedPercent(user) > ShareUsedPercent(gdi) ? GuiObjectKind::User : GuiObjectKind::Gdi;
 }
 
 void WriteForecast(const GuiObjectOutlook& outlook, ProcessRowText& row) {
@@ -53,6 +58,18 @@ void WriteRow(const char* image, std::uint32_t id, const GuiObjectOutlook& gdi, 
   WriteForecast(outlook, row);
 }
 
+// Each held quota's words, joined by a comma.
+void WriteQuotaNote(const GuiObjectQuotas& quotas, std::array<char, 2 * kImageNameSize>& note) {
+  std::size_t used = 0;
+  for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
+    char said[kImageNameSize];
+    DescribeHeldQuota(kind, quotas.Of(kind), said);
+    if (said[0] == '\0') continue;
+    const int written = std::snprintf(note.data() + used, note.size() - used, "%s%s", used ? ", " : "", said);
+    if (written > 0) used = std::min(note.size() - 1, used + static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
 void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
@@ -61,10 +78,9 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   const GuiObjectOutlook* gdi = history.Session(GuiObjectKind::Gdi);
   const GuiObjectOutlook* user = history.Session(GuiObjectKind::User);
   if (gdi && user) {
-    TrackedProcess session;
-    session.Kinds = {*gdi, *user};
-    WriteRow("Session", 0, *gdi, *user, LeadingKind(session), list.session);
+    WriteRow("Session", 0, *gdi, *user, LargerShareKind(*gdi, *user), list.session);
   }
+  WriteQuotaNote(history.Quotas(), list.quotaNote);
   const std::span<const TrackedProcess> processes = history.Processes();
   order.assign(processes.begin(), processes.end());
   list.total = order.size();

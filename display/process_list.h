@@ -30,6 +30,9 @@ struct ProcessListText {
   std::size_t shown = 0;  // rows in use
   std::size_t total = 0;  // tracked processes
   std::size_t more = 0;   // tracked processes below the rows shown
+  // "USER quota 18,000 (registry 30,000)" for each kind whose registry figure Windows takes at an end of its
+  // range, in UTF-8; empty when neither.
+  std::array<char, 2 * kImageNameSize> quotaNote{};
   friend bool operator==(const ProcessListText&, const ProcessListText&) = default;
 };
 

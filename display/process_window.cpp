@@ -10,6 +10,7 @@
 #include "display/display_font.h"
 #include "display/main_window_state.h"
 #include "display/paint_primitives.h"
+#include "display/process_window_accessible.h"
 #include "framework/application.h"
 #include "framework/controls.h"
 #include "framework/gdi_scoped.h"
@@ -48,8 +49,8 @@ constexpr int kImageCharacters = 22;
 
 // The raised frame around the client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc) {
-  ScopedPen white(CreatePen(PS_SOLID, 2, kReliefWhite));
-  ScopedPen grey(CreatePen(PS_SOLID, 2, kReliefGrey));
+  ScopedPen white(CreatePen(PS_SOLID, 2, ReliefWhite()));
+  ScopedPen grey(CreatePen(PS_SOLID, 2, ReliefGrey()));
   ScopedSelect keepPen(dc, white.get());
   Line(dc, 0, 1, kClientWidth, 1);
   Line(dc, 1, 1, 1, kClientHeight - 1);
@@ -60,7 +61,7 @@ void DrawOuterFrame(HDC dc) {
 
 // The sunken 1-pixel box around the table, and the line under the session's row.
 void DrawTableBox(HDC dc) {
-  ScopedPen grey(CreatePen(PS_SOLID, 1, kReliefGrey));
+  ScopedPen grey(CreatePen(PS_SOLID, 1, ReliefGrey()));
   ScopedSelect keepPen(dc, grey.get());
   const int left = 6;
   const int right = kClientWidth - 7;
@@ -68,7 +69,7 @@ void DrawTableBox(HDC dc) {
   Line(dc, left, top, right, top);
   Line(dc, left, top, left, kTableBottom);
   Line(dc, left + 1, kFirstRowTop - 3, right, kFirstRowTop - 3);
-  SelectObject(dc, GetStockObject(WHITE_PEN));
+  SelectObject(dc, ReliefWhitePen());
   Line(dc, left, kTableBottom, right, kTableBottom);
   Line(dc, right, top, right, kTableBottom + 1);
 }
@@ -84,10 +85,21 @@ void DrawColumn(const ScaledFace& face, const ColumnPlace& place, int y, const c
 
 // A row that reaches its quota within the alarm's minutes is written in the memory row's red.
 void DrawRow(const ScaledFace& face, const ProcessRowText& row, int y) {
-  SetTextColor(face.TextTarget(), row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : RGB(0, 0, 0));
+  SetTextColor(face.TextTarget(), row.fullSoon ? ToColorref(ResourceColour(ResourceKind::Memory)) : FaceTextColour());
   for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
     DrawColumn(face, kColumns[column], y, row.columns[column].data(), column == 0 ? kImageCharacters : 64);
   }
+}
+
+// Under the last row, up to the table's right edge: why a quota is not the registry's figure.
+void DrawQuotaNote(const ScaledFace& face, const ProcessListText& list) {
+  if (list.quotaNote[0] == '\0') return;
+  wchar_t text[2 * kImageNameSize];
+  const int length = MultiByteToWideChar(CP_UTF8, 0, list.quotaNote.data(), -1, text, 2 * kImageNameSize);
+  if (length <= 1) return;
+  SetTextAlign(face.TextTarget(), TA_RIGHT | TA_TOP);
+  face.Text(kClientWidth - 12, kMoreTop, std::wstring_view(text, static_cast<std::size_t>(length - 1)));
+  SetTextAlign(face.TextTarget(), TA_LEFT | TA_TOP);
 }
 
 }  // namespace
@@ -102,7 +114,7 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   DrawOuterFrame(face.Art());
   DrawTableBox(face.Art());
   face.Present();
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, FaceTextColour());
   for (const ColumnPlace& place : kColumns) {
     SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
     face.Text(place.x, kHeaderTop, place.title);
@@ -111,7 +123,7 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   for (std::size_t index = 0; index < list.shown; ++index) {
     DrawRow(face, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
   }
-  SetTextColor(dc, RGB(0, 0, 0));
+  SetTextColor(dc, FaceTextColour());
   SetTextAlign(dc, TA_LEFT | TA_TOP);
   if (list.more > 0) {
     wchar_t more[48];
@@ -120,8 +132,15 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
   } else if (list.shown == 0) {
     face.Text(kColumns[0].x, kFirstRowTop, L"No process is counted.");
   }
+  DrawQuotaNote(face, list);
   SetTextAlign(dc, keepAlign);
   SetTextColor(dc, keepColour);
+}
+
+RECT ProcessTableRowRect(std::size_t row, int factor) {
+  const int top = row == 0 ? kSessionTop : kFirstRowTop + static_cast<int>(row - 1) * kRowHeight;
+  return ClientRectAt(Rect16{7, static_cast<std::int16_t>(top), kClientWidth - 7, static_cast<std::int16_t>(top + kRowHeight)},
+                      factor);
 }
 
 void DrawProcessTable(HDC dc, const ProcessListText& list) {
@@ -175,6 +194,7 @@ void TProcessWindow::SetupWindow() {
   TWindow::SetupWindow();
   Refresh();
   UpdateScrollBar();
+  ExposeProcessTable(HWindow);
   const int factor = PixelScaleOf(HWindow);
   auto* button = new TButton(this, CM_PROCESSES_OK, L"OK", (kClientWidth - kButtonWidth) / 2 * factor,
                              kButtonTop * factor, kButtonWidth * factor, kButtonHeight * factor, true);

@@ -28,6 +28,8 @@ class TProcessWindow : public TWindow {
   void Refresh();
   // The place in the order of the first row shown, as the scroll bar has put it.
   std::size_t FirstRow() const { return list_.first; }
+  // The rows as the latest refresh made them.
+  const ProcessListText& List() const { return list_; }
 
  protected:
   void SetupWindow() override;
@@ -70,6 +72,9 @@ void ShowProcessWindow(TWindow* owner, SystemProbe& probe);
 
 // At every sample: the open window's rows follow the counts.
 void RefreshProcessWindow();
+
+// Where a row of the table stands in the client at the factor: row 0 is the session's, 1 the first process shown.
+RECT ProcessTableRowRect(std::size_t row, int factor);
 
 // The table as a paint draws it, in DisplayFont on BackgroundColour.
 void DrawProcessTable(HDC dc, const ProcessListText& list);

@@ -26,7 +26,6 @@ namespace {
 constexpr std::int16_t kRowPitch = 49;
 constexpr std::int16_t kFaceWidth = 348;
 constexpr ResourceKind kRowsWithTips[] = {ResourceKind::Memory, ResourceKind::Gdi, ResourceKind::User};
-constexpr std::size_t kTipTextSize = 320;
 // Wide enough for the longest line; a second line names the one that is full sooner.
 constexpr int kTipWidth = 640;
 
@@ -36,6 +35,7 @@ using RowsWithTools = std::array<bool, std::size(kRowsWithTips)>;
 struct RowTooltips {
   SystemProbe* source = nullptr;
   HWND control = nullptr;
+  HWND owner = nullptr;  // hidden: keeps the control off the taskbar
   // The window the tools lie on and which rows have one; no tools without a control.
   HWND window = nullptr;
   RowsWithTools tools{};
@@ -85,25 +85,37 @@ void AddSoonerLine(GuiObjectKind kind, const GuiLimitReport& report, char* text,
   DescribeOutlook(who, *soonest->Outlook, kind, std::span<char>(text + used + 1, room - used - 1));
 }
 
-// Empty, so that no tip shows, while a GDI or USER row has no reading to describe.
-void DescribeRow(ResourceKind kind, wchar_t (&text)[kTipTextSize]) {
+// A last line when Windows takes the registry's quota at an end of its range: "USER quota 18,000 (registry 30,000)".
+void AddHeldQuotaLine(GuiObjectKind kind, char* text, std::size_t room) {
+  const GuiObjectHistory* history = TheRowTooltips.source->GuiObjectOutlooks();
+  if (!history) return;
+  const std::size_t used = std::strlen(text);
+  if (used + 2 >= room) return;
+  DescribeHeldQuota(kind, history->Quotas().Of(kind), std::span<char>(text + used + 1, room - used - 1));
+  if (text[used + 1] != '\0') text[used] = '\n';
+}
+
+}  // namespace
+
+void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
+
+void DescribeRowInWords(ResourceKind kind, bool withRowName, std::span<wchar_t> text) {
+  if (text.empty()) return;
   text[0] = L'\0';
   char utf8[kTipTextSize];
   if (kind == ResourceKind::Memory) {
-    DescribeMemoryRow(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, utf8);
+    const auto describe = withRowName ? DescribeMemoryRow : DescribeMemoryFigures;
+    describe(TheResourceState.FreeMemoryKB, TheMonitorSettings.GlobalMemoryAlarm, std::span<char>(utf8));
   } else {
     const GuiLimitReport* report = TheRowTooltips.source ? TheRowTooltips.source->LimitThatBites(kind) : nullptr;
     if (!report) return;
     const GuiObjectKind objects = kind == ResourceKind::Gdi ? GuiObjectKind::Gdi : GuiObjectKind::User;
     DescribeGuiLimit(*report, objects, utf8);
     AddSoonerLine(objects, *report, utf8, sizeof utf8);
+    AddHeldQuotaLine(objects, utf8, sizeof utf8);
   }
-  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text, static_cast<int>(kTipTextSize)) == 0) text[0] = L'\0';
+  if (MultiByteToWideChar(CP_UTF8, 0, utf8, -1, text.data(), static_cast<int>(text.size())) == 0) text[0] = L'\0';
 }
-
-}  // namespace
-
-void DescribeRowsFrom(SystemProbe& probe) { TheRowTooltips.source = &probe; }
 
 void AttachRowTooltips(HWND window) {
   const RowsWithTools wanted = RowsWithATip();
@@ -118,13 +130,22 @@ void AttachRowTooltips(HWND window) {
   // call, and without the call nothing makes the program load comctl32 at all (Wine has the class anyway).
   const INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
   InitCommonControlsEx(&classes);
-  // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips
-  // need no owner (their requests for text go to the tools' window). DetachRowTooltips destroys the control
-  // with the window. Always tips: a monitor is seldom the active window.
-  HWND control = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
-                                 ProgramInstance(), nullptr);
-  if (!control) return;
+  // Not owned by the main window: Wine keeps a window that owns another from becoming topmost, and the tips'
+  // requests for text go to the tools' window anyway. Owned all the same, by a hidden window of its own: a
+  // taskbar gives every shown top-level window without an owner a button, and Wine's ignores the tool-window
+  // style that keeps Windows' from it. DetachRowTooltips destroys both with the window. Always tips: a monitor
+  // is seldom the active window.
+  HWND owner = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", nullptr, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                               ProgramInstance(), nullptr);
+  if (!owner) return;
+  HWND control = CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, TOOLTIPS_CLASSW, nullptr,
+                                 WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, owner, nullptr, ProgramInstance(), nullptr);
+  if (!control) {
+    DestroyWindow(owner);
+    return;
+  }
+  TheRowTooltips.owner = owner;
   for (std::size_t i = 0; i < wanted.size(); ++i) {
     if (wanted[i]) AddRowTool(control, window, kRowsWithTips[i]);
   }
@@ -136,7 +157,9 @@ void AttachRowTooltips(HWND window) {
 
 void DetachRowTooltips() {
   if (TheRowTooltips.control) DestroyWindow(TheRowTooltips.control);
+  if (TheRowTooltips.owner) DestroyWindow(TheRowTooltips.owner);
   TheRowTooltips.control = nullptr;
+  TheRowTooltips.owner = nullptr;
   TheRowTooltips.window = nullptr;
   TheRowTooltips.tools = {};
 }
@@ -154,7 +177,7 @@ bool AnswerRowTooltip(TMessage& message) {
       request->hdr.code != TTN_GETDISPINFOW) {
     return false;
   }
-  DescribeRow(static_cast<ResourceKind>(request->hdr.idFrom), TheRowTooltips.text);
+  DescribeRowInWords(static_cast<ResourceKind>(request->hdr.idFrom), true, TheRowTooltips.text);
   request->hinst = nullptr;
   request->lpszText = TheRowTooltips.text;
   return true;

@@ -8,6 +8,7 @@
 #include "display/display_font.h"
 #include "display/paint_primitives.h"
 #include "framework/window.h"
+#include "framework/work_area.h"
 
 namespace galemetr {
 
@@ -120,6 +121,8 @@ bool TakeDpi(TWindow& window, int dpi, int layoutWidth, int layoutHeight, const 
     SetWindowPos(handle, nullptr, 0, 0, size.cx + width - client.right, size.cy + height - client.bottom,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   }
+  // At its place for the layout, and at its size for the DPI, the whole window on its screen.
+  KeepInWorkArea(handle);
   return factor != previous;
 }
 

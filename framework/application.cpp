@@ -2,6 +2,8 @@
 // modal dialogs and keyboard handler.
 #include "framework/application.h"
 
+#include <cwchar>
+
 #include <string>
 
 #include "framework/dialog.h"
@@ -77,7 +79,26 @@ int TApplication::ExecDialog(TDialog* dialog) {
 
 void TApplication::SetKBHandler(TWindow* window) { KBHandlerWnd = window; }
 
+namespace {
+
+// Esc in a secondary window of the program (a top-level window with an owner: History, the processes' window,
+// the help text) closes it, as it closes a dialog box; the main window has no owner and stays. A dialog box
+// answers Esc itself.
+bool ClosedByEscape(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !message.hwnd) return false;
+  HWND top = GetAncestor(message.hwnd, GA_ROOT);
+  if (!top || !GetWindow(top, GW_OWNER)) return false;
+  wchar_t className[8] = L"";
+  GetClassNameW(top, className, 8);
+  if (std::wcscmp(className, L"#32770") == 0) return false;
+  PostMessageW(top, WM_CLOSE, 0, 0);
+  return true;
+}
+
+}  // namespace
+
 bool TApplication::ProcessAppMsg(MSG& message) {
+  if (ClosedByEscape(message)) return true;
   if (!KBHandlerWnd || !KBHandlerWnd->HWindow || !IsWindow(KBHandlerWnd->HWindow)) return false;
   return IsDialogMessageW(KBHandlerWnd->HWindow, &message) != FALSE;
 }

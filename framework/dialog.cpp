@@ -2,6 +2,7 @@
 #include "framework/dialog.h"
 
 #include "framework/application.h"
+#include "framework/work_area.h"
 
 namespace galemetr {
 
@@ -58,6 +59,8 @@ INT_PTR TDialog::Initialise(HWND window) {
   HWindow = window;
   SetWindowLongPtrW(window, DWLP_USER, reinterpret_cast<LONG_PTR>(this));
   SetupWindow();
+  // Wherever the template and the set-up put it, the whole dialog on its screen.
+  KeepInWorkArea(window);
   // TRUE: the dialog manager gives the focus to the first tab-stop control, which set-up has just created.
   return TRUE;
 }

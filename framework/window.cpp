@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "framework/accessible_window.h"
 #include "framework/application.h"
 #include "framework/gdi_scoped.h"
 #include "framework/window_class.h"
@@ -123,8 +124,13 @@ void TWindow::WMPaint(TMessage&) {
 void TWindow::WMClose(TMessage&) { CloseWindow(); }
 
 void TWindow::WMDestroy(TMessage& message) {
+  WithdrawAccessibleContent(HWindow);
   if (IsMainWindow() && created_) PostQuitMessage(Application->Status);
   DefWndProc(message);
+}
+
+void TWindow::WMGetObject(TMessage& message) {
+  if (!AnswerAccessibleObject(HWindow, message.WParam, message.LParam, message.Result)) DefWndProc(message);
 }
 
 void TWindow::WMActivate(TMessage& message) {

@@ -91,12 +91,15 @@ class TWindow {
   void WMClose(TMessage& message);
   void WMDestroy(TMessage& message);
   void WMActivate(TMessage& message);
+  // Screen readers ask for the client's object: a window with accessible content answers with it.
+  void WMGetObject(TMessage& message);
 
  private:
   static constexpr TResponse<TWindow> Responses[] = {
       {OnMessage(WM_CREATE), &TWindow::WMCreate},   {OnMessage(WM_PAINT), &TWindow::WMPaint},
       {OnMessage(WM_CLOSE), &TWindow::WMClose},     {OnMessage(WM_DESTROY), &TWindow::WMDestroy},
       {OnMessage(WM_ACTIVATE), &TWindow::WMActivate},
+      {OnMessage(WM_GETOBJECT), &TWindow::WMGetObject},
   };
 
   static LRESULT ReceiveMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) noexcept;

@@ -11,6 +11,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
+#include "sampling/scenario_recorder.h"
 
 namespace {
 
@@ -30,6 +31,15 @@ class CountingView final : public MonitorView {
   void ShowErrorMessage(std::string_view, MessageIcon) override { ++messages; }
 };
 
+class TextSink final : public RecordingSink {
+ public:
+  bool Append(std::string_view piece) override {
+    text += piece;
+    return true;
+  }
+  std::string text;
+};
+
 void RunSamples(FakeMachine machine) {
   machine.clock = FakeClock::Fixed;  // the host's clock would make a run depend on the time it takes
   FakeProbe probe(std::move(machine));
@@ -44,9 +54,21 @@ void RunSamples(FakeMachine machine) {
 
   DetectWindowsVersion(state, probe);
   state.DiscoveryPending = 1;
+  // A machine of today is recorded as it goes; what the recorder writes, the parser must take.
+  TextSink recording;
+  ScenarioRecorder recorder(recording);
+  int recorded = 0;
   for (int sample = 0; sample < kSamples; ++sample) {
     state.ForceSample = 1;
     IdleAction(cycle);
+    probe.SetTickCount(static_cast<std::uint32_t>(1000 * (sample + 1)));
+    if (probe.IsModernHost() && recorder.AfterSample(state, probe, 0)) ++recorded;
+  }
+  if (probe.IsModernHost()) {
+    const ScenarioResult replay = ParseScenario(recording.text, "recording.scn");
+    FUZZ_CHECK(replay.machine.has_value(), "the recording of an accepted machine is accepted");
+    FUZZ_CHECK(recorded == kSamples, "five samples are far from every limit of a recording");
+    FUZZ_CHECK(replay.machine->timeline.size() == kSamples + 1, "a recording holds the start and every sample");
   }
   FUZZ_CHECK(view.messages <= 1, "the heap search tells the user once at most");
   FUZZ_CHECK(history.WriteIndex == kSamples, "every forced idle call takes one sample");

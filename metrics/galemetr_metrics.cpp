@@ -47,6 +47,14 @@ std::int16_t HeapThreshold(ResourceKind kind, const MonitorSettings& settings) {
   return 0;
 }
 
+// Whether a heap's percentage can ever be above the threshold: a row the host cannot measure never compares, and
+// the GDI and USER heaps' percentage never exceeds 100; the menu and string heaps' can.
+bool RatioCanPass(ResourceKind kind, const ResourceState& state, std::int16_t threshold) {
+  if (state.IsModernHost != 0 && !RowIsMeasured(kind, state)) return false;
+  const bool heldAt100 = kind == ResourceKind::Gdi || kind == ResourceKind::User;
+  return !heldAt100 || threshold < 100;
+}
+
 void WriteProgramFamilies(const MetricsFigures& figures, ExpositionText& text) {
   const ResourceState& state = figures.State;
   text.Family("galemetr_build_info", MetricType::Gauge,
@@ -87,11 +95,14 @@ void WriteRowFamilies(const MetricsFigures& figures, ExpositionText& text) {
     text.Sample(labels, RatioOf(PercentOf(state, kind)));
   }
   text.Family("galemetr_alarm_threshold_ratio", MetricType::Gauge,
-              "A heap's alarm stands while its used ratio is above this.");
+              "A heap's alarm stands while its used ratio is above this; absent where the ratio can never pass it.");
   for (ResourceKind kind : kAllResourceKinds) {
     if (kind == ResourceKind::Memory || !RowIsShown(kind, state)) continue;
+    const std::int16_t threshold = HeapThreshold(kind, figures.Settings);
+    if (!RatioCanPass(kind, state, threshold)) continue;
     const MetricLabel labels[] = {{"resource", ResourceLabel(kind)}};
-    text.Sample(labels, RatioOf(HeapThreshold(kind, figures.Settings)));
+    // As set, not held to 0..1: a threshold of 150 on the string heap, which can read above 100 %, is 1.5.
+    text.Sample(labels, threshold / 100.0);
   }
   text.Family("galemetr_alarm_active", MetricType::Gauge,
               "1 while a resource's alarm stands at the latest sample, else 0, for each row shown.");

@@ -33,10 +33,6 @@ MetricsFolderChoice ChooseMetricsFolder(std::string_view settingsText) {
   return choice;
 }
 
-MetricsFolderChoice ReadMetricsFolder(const std::filesystem::path& settingsFile) {
-  const std::optional<std::string> bytes = ReadWholeFile(settingsFile);
-  if (!bytes) return {};
-  return ChooseMetricsFolder(DecodeSettingsFile(*bytes).text);
-}
+MetricsFolderChoice TheMetricsFolderChoice;
 
 }  // namespace galemetr

@@ -22,8 +22,8 @@ struct MetricsFolderChoice {
 // relative one would depend on the folder the program was started in.
 MetricsFolderChoice ChooseMetricsFolder(std::string_view settingsText);
 
-// The same from the settings file itself; a file that is missing or cannot be read names no folder.
-MetricsFolderChoice ReadMetricsFolder(const std::filesystem::path& settingsFile);
+// The running program's choice, made from the settings as they were read at start.
+extern MetricsFolderChoice TheMetricsFolderChoice;
 
 // A Windows path from a drive's root ("C:\", "C:/") or a UNC or device path ("\\server\share", "\\?\C:\").
 bool IsFullWindowsPath(std::string_view path);

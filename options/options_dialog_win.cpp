@@ -73,7 +73,51 @@ void TOptionsDialog::SetupWindow() {
   // Above factor 1 the template's font would be a bitmap face stretched: the controls' texts in an outline one.
   const int factor = PixelScaleOf(Parent ? Parent->HWindow : nullptr);
   if (factor > 1) GiveChildrenFont(*this, DialogFontAt(factor));
+  FitEditsToText();
   FitToControls();
+}
+
+// The layout's boxes are taller than their line of text at every factor, and a one-line edit draws its text at
+// the top of its box: each box is made as high as its text and its frame, centred on the layout's place.
+void TOptionsDialog::FitEditsToText() {
+  for (TEdit* edit : {TestSecondsEdit, GlobalMemEdit, GdiHeapEdit, UserHeapEdit, MenuHeapEdit, StringHeapEdit}) {
+    if (edit && edit->HWindow) FitEditToText(edit->HWindow);
+  }
+}
+
+namespace {
+
+// The height of a line in the edit's font.
+int LineHeightOf(HWND edit) {
+  HDC dc = GetDC(edit);
+  if (!dc) return 0;
+  HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  const BOOL measured = GetTextMetricsW(dc, &metrics);
+  SelectObject(dc, before);
+  ReleaseDC(edit, dc);
+  return measured ? metrics.tmHeight : 0;
+}
+
+}  // namespace
+
+void FitEditToText(HWND edit) {
+  HWND parent = GetParent(edit);
+  RECT frame{};
+  RECT client{};
+  RECT text{};
+  GetWindowRect(edit, &frame);
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&frame), 2);
+  GetClientRect(edit, &client);
+  SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&text));
+  const int line = LineHeightOf(edit);
+  const int slot = frame.bottom - frame.top;
+  // The window's border on both edges, and the control's own margin above its text and as much below it.
+  const int border = slot - client.bottom;
+  const int height = line + 2 * text.top + border;
+  if (line <= 0 || height >= slot) return;
+  SetWindowPos(edit, nullptr, frame.left, frame.top + (slot - height) / 2, frame.right - frame.left, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TOptionsDialog::FitToControls() {

@@ -57,6 +57,7 @@ class TOptionsDialog : public TDialog {
 
   void MakeControl(const OptionsControl& control);
   void FitToControls();
+  void FitEditsToText();
   // Where the dialog keeps the control a member names; null for a member of another kind.
   TGroupBox** GroupBoxSlot(OptionsMember member);
   TCheckBox** CheckBoxSlot(OptionsMember member);
@@ -66,5 +67,9 @@ class TOptionsDialog : public TDialog {
 
   OptionsHelp help_;
 };
+
+// Makes a one-line edit box as high as its line of text and its frame, centred on where it stood; nothing for a
+// box that is not taller than that.
+void FitEditToText(HWND edit);
 
 }  // namespace galemetr

@@ -75,5 +75,7 @@
 /* The system menu's checked item that keeps or takes away the notification-area icon (the machine the program
  * runs on only). Its low four bits are clear: the system keeps those of a system command for itself. */
 #define CM_TRAY_ICON 224
+/* The checked "&Record..." item of the system menu and the notification icon's menu (the host only). */
+#define CM_RECORD 240
 
 #endif /* GALEMETR_RESOURCES_RESOURCE_IDS_H */

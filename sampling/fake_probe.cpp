@@ -323,6 +323,21 @@ const GuiObjectHistory* FakeProbe::GuiObjectOutlooks() {
   return &hostCounting_.counting->Latest().History();
 }
 
+std::uint32_t FakeProbe::ReadSampleTick() {
+  const FakeStep* step = CurrentStep();
+  return step && step->sampleTick ? *step->sampleTick : ReadTickCount();
+}
+
+std::optional<HostMemoryTotals> FakeProbe::ReadHostMemoryTotals() {
+  if (!machine_.host) return std::nullopt;
+  return machine_.host->memory;
+}
+
+const GuiObjectReadings* FakeProbe::GuiObjectCounting() {
+  if (!machine_.host || !hostCounting_.counting) return nullptr;
+  return &hostCounting_.counting->Latest();
+}
+
 void FakeProbe::ReadBlockEntry(Handle16 block, GLOBALENTRY& entry) {
   if (logging_) {
     std::string arguments(HandleText(block).view());
@@ -341,10 +356,14 @@ std::uint32_t FakeProbe::ReadTickCount() {
   if (machine_.clock == FakeClock::Fixed) return machine_.tickCount;
   const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
                                                                              clockStart_);
-  const auto steps = static_cast<std::uint32_t>(elapsed.count() / kDescribedTickStepMs);
-  return machine_.tickCount + steps * kDescribedTickStepMs;
+  const std::uint32_t step = TickStepMs();
+  const auto steps = static_cast<std::uint32_t>(elapsed.count() / step);
+  return machine_.tickCount + steps * step;
 }
 
-std::uint32_t FakeProbe::TickStepMs() { return machine_.clock == FakeClock::Running ? kDescribedTickStepMs : 1; }
+// A machine of today runs on the host's clock; the 55 ms step is a Windows 3.x machine's timer.
+std::uint32_t FakeProbe::TickStepMs() {
+  return machine_.clock == FakeClock::Running && !machine_.host ? kDescribedTickStepMs : 1;
+}
 
 }  // namespace galemetr

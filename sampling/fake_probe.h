@@ -60,6 +60,8 @@ struct FakeStep {
   // count), and the processes that start, change or end at this step; the others stay as they were.
   std::optional<GuiObjectCounts> sessionObjects{};
   std::vector<FakeProcessCounts> processCounts{};
+  // On a recorded machine: the tick count of the sample this step was, which its growth is measured on.
+  std::optional<std::uint32_t> sampleTick{};
 };
 
 struct FakeProcess {
@@ -71,14 +73,16 @@ struct FakeProcess {
 // A described machine of today (Windows 10/11, or Wine when it cannot count GUI objects). Its memory figures
 // are set in the FakeMachine as the host's probe would report them; these are the GUI objects.
 struct FakeHost {
+  // The memory status as its file gives it (the FakeMachine holds what the probe reports from it).
+  HostMemoryTotals memory;
   bool countsGuiObjects = true;
-  GuiObjectQuotas quotas;  // 0 where the registry names none
+  GuiObjectQuotas quotas;  // as the registry holds them; nothing where it names none
   // A process runs from the first step that gives its counts until a step ends it.
   std::vector<FakeProcess> processes;
 };
 
 // Fixed: the tick count stays where it is set. Running: it goes on from there with the host's clock, in the
-// steps of the machines it describes (kDescribedTickStepMs).
+// steps of the machine it describes: kDescribedTickStepMs on Windows 3.x, 1 ms on a machine of today.
 enum class FakeClock { Fixed, Running };
 
 // The tick count's step on Windows 3.x: its timer ran at 18.2 Hz.
@@ -149,6 +153,9 @@ class FakeProbe final : public SystemProbe {
   bool IsModernHost() override { return machine_.host.has_value(); }
   const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
   const GuiObjectHistory* GuiObjectOutlooks() override;
+  std::uint32_t ReadSampleTick() override;
+  std::optional<HostMemoryTotals> ReadHostMemoryTotals() override;
+  const GuiObjectReadings* GuiObjectCounting() override;
 
  private:
   class HostCounting;

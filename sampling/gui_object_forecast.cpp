@@ -111,6 +111,30 @@ void DescribeFullSoon(const char* who, bool isSession, const GuiObjectOutlook& o
   }
 }
 
+void DescribeSessionLimit(const GuiObjectOutlook& session, const char* mostName, std::uint32_t mostObjects,
+                          GuiObjectKind kind, std::span<char> text) {
+  if (text.empty()) return;
+  char objects[16];
+  char limit[16];
+  WriteGrouped(session.Objects, objects, sizeof objects);
+  WriteGrouped(session.Limit, limit, sizeof limit);
+  int length = 0;
+  if (session.SecondsToFull) {
+    char when[24];
+    DescribeTimeToFull(*session.SecondsToFull, when);
+    const char* in = *session.SecondsToFull == 0 ? "" : "in ";
+    length = std::snprintf(text.data(), text.size(), "The session's %s objects reach %s %s%s",
+                           GuiObjectKindName(kind), limit, in, when);
+  } else {
+    length = std::snprintf(text.data(), text.size(), "The session holds %s of %s %s objects", objects, limit,
+                           GuiObjectKindName(kind));
+  }
+  if (!mostName || length < 0 || static_cast<std::size_t>(length) >= text.size()) return;
+  char most[16];
+  WriteGrouped(mostObjects, most, sizeof most);
+  std::snprintf(text.data() + length, text.size() - length, "; most: %s, %s", mostName, most);
+}
+
 const char* GuiObjectKindName(GuiObjectKind kind) { return kind == GuiObjectKind::Gdi ? "GDI" : "USER"; }
 
 }  // namespace galemetr

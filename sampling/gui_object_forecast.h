@@ -56,6 +56,12 @@ void DescribeOutlook(const char* who, const GuiObjectOutlook& outlook, GuiObject
 void DescribeFullSoon(const char* who, bool isSession, const GuiObjectOutlook& outlook, GuiObjectKind kind,
                       std::span<char> text);
 
+// The session as the limit, in words: "The session's GDI objects reach 65,536 in about 40 min; most: leaky.exe,
+// 7,180", "... reach 65,536 now; ..." at the limit, or without a forecast "The session holds 60,000 of 65,536 GDI
+// objects; most: ...". `mostName` names the process holding the most of them, with its count; null for none.
+void DescribeSessionLimit(const GuiObjectOutlook& session, const char* mostName, std::uint32_t mostObjects,
+                          GuiObjectKind kind, std::span<char> text);
+
 const char* GuiObjectKindName(GuiObjectKind kind);
 
 }  // namespace galemetr

@@ -65,14 +65,18 @@ struct CountSeries {
 struct ProcessSeries {
   std::uint64_t started = 0;
   std::uint64_t lastSeen = 0;
+  // The order in which the processes were first tracked; the table's own order changes as processes end.
+  std::uint64_t trackedAs = 0;
   std::array<CountSeries, kKinds> counts{};
 };
 
 struct GuiObjectHistory::Room {
   std::uint64_t serial = 0;  // samples recorded; the latest is `serial`
+  std::uint64_t processesTracked = 0;  // the trackedAs of the latest process placed
   CountRing ticks{};
   std::array<CountSeries, kKinds> sessionCounts{};
   std::array<std::optional<GuiObjectOutlook>, kKinds> session{};
+  GuiObjectQuotas quotas{};
   std::vector<TrackedProcess> tracked;
   std::vector<ProcessSeries> series;
   std::array<std::uint16_t, kIndexSlots> index{};
@@ -171,8 +175,11 @@ void GuiObjectHistory::Record(std::uint32_t tick, std::array<std::optional<std::
       if (process.Counted) Track(process, names, true);
     }
   }
+  room.quotas = quotas;
   Forecast(quotas);
 }
+
+GuiObjectQuotas GuiObjectHistory::Quotas() const { return room_->quotas; }
 
 bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& names, bool placeNewcomer) {
   Room& room = *room_;
@@ -193,6 +200,7 @@ bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& 
   if (!known || series.started != process.Started) {
     // A process not seen before, or one that has the id of a process that ended: a history of its own.
     series.started = process.Started;
+    series.trackedAs = ++room.processesTracked;
     series.counts[0].Start(room.serial, process.GdiObjects);
     series.counts[1].Start(room.serial, process.UserObjects);
     tracked.ProcessId = process.ProcessId;
@@ -227,7 +235,8 @@ void GuiObjectHistory::DropEnded() {
 
 void GuiObjectHistory::Forecast(GuiObjectQuotas quotas) {
   Room& room = *room_;
-  const std::array<std::uint32_t, kKinds> limits = {EffectiveQuota(quotas.Gdi), EffectiveQuota(quotas.User)};
+  const std::array<std::uint32_t, kKinds> limits = {EffectiveQuota(GuiObjectKind::Gdi, quotas.Gdi),
+                                                     EffectiveQuota(GuiObjectKind::User, quotas.User)};
   for (std::size_t position = 0; position < room.tracked.size(); ++position) {
     for (int kind = 0; kind < kKinds; ++kind) {
       GuiObjectOutlook& outlook = room.tracked[position].Kinds[kind];
@@ -275,9 +284,18 @@ std::optional<OutlookOwner> GuiObjectHistory::Soonest(GuiObjectKind kind) const 
 }
 
 std::optional<OutlookOwner> GuiObjectHistory::MostLoaded(GuiObjectKind kind) const {
+  const Room& room = *room_;
   std::optional<OutlookOwner> most;
-  for (const TrackedProcess& process : room_->tracked) {
-    if (!most || HoldsLargerShare(process.Of(kind), *most->Outlook)) most = OutlookOwner{&process, &process.Of(kind)};
+  std::uint64_t mostTrackedAs = 0;
+  for (std::size_t position = 0; position < room.tracked.size(); ++position) {
+    const TrackedProcess& process = room.tracked[position];
+    const std::uint64_t trackedAs = room.series[position].trackedAs;
+    const bool larger = most && HoldsLargerShare(process.Of(kind), *most->Outlook);
+    const bool equal = most && !larger && !HoldsLargerShare(*most->Outlook, process.Of(kind));
+    if (!most || larger || (equal && trackedAs < mostTrackedAs)) {
+      most = OutlookOwner{&process, &process.Of(kind)};
+      mostTrackedAs = trackedAs;
+    }
   }
   return most;
 }

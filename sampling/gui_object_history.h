@@ -45,7 +45,7 @@ class GuiObjectHistory {
   GuiObjectHistory& operator=(const GuiObjectHistory&) = delete;
 
   // One sample taken at `tick`: the session's objects of each kind (nothing where neither the session nor any
-  // process was counted), each process the pass counted, and the registry's quotas (0 where none is named).
+  // process was counted), each process the pass counted, and the registry's quotas.
   // A process is tracked from the first sample that finds it holding a GUI object. One that is not in the
   // pass, or not counted, has ended and is dropped; an id found with another start time is a new process.
   // The image name of a new process is read from `names` once.
@@ -54,6 +54,8 @@ class GuiObjectHistory {
   // Forgets everything: the platform cannot count GUI objects.
   void Clear();
 
+  // The registry's quotas as the latest sample was given them.
+  GuiObjectQuotas Quotas() const;
   // The tracked processes in no particular order.
   std::span<const TrackedProcess> Processes() const;
   // Nothing before the first sample that measured the session (or summed its processes).
@@ -64,7 +66,8 @@ class GuiObjectHistory {
   // Of the session and the processes, the one that reaches its limit soonest at its growth (on a tie the
   // higher share); nothing when none has a forecast.
   std::optional<OutlookOwner> Soonest(GuiObjectKind kind) const;
-  // The tracked process with the highest share of its quota (the first of equals); nothing when none.
+  // The tracked process with the highest share of its quota (of equals, the one tracked first, whatever
+  // ended since); nothing when none.
   std::optional<OutlookOwner> MostLoaded(GuiObjectKind kind) const;
 
  private:

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <limits>
 
+#include "sampling/grouped_digits.h"
+#include "sampling/resource_metrics.h"
+
 
 namespace galemetr {
 
@@ -55,9 +58,22 @@ HeapSpaces SpacesUnder(Load load) {
 
 }  // namespace
 
-std::uint32_t EffectiveQuota(std::uint32_t registryQuota) {
-  if (registryQuota == 0) return kDefaultProcessObjectQuota;
-  return std::min(registryQuota, kSessionObjectLimit);
+std::uint32_t EffectiveQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota) {
+  if (!registryQuota) return kDefaultProcessObjectQuota;
+  return kind == GuiObjectKind::Gdi ? std::clamp(*registryQuota, kLeastGdiQuota, kMostGdiQuota)
+                                    : std::clamp(*registryQuota, kLeastUserQuota, kMostUserQuota);
+}
+
+void DescribeHeldQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota, std::span<char> text) {
+  if (text.empty()) return;
+  text[0] = '\0';
+  const std::uint32_t quota = EffectiveQuota(kind, registryQuota);
+  if (!registryQuota || *registryQuota == quota) return;
+  char held[16];
+  char registry[16];
+  WriteGrouped(quota, held, sizeof held);
+  WriteGrouped(*registryQuota, registry, sizeof registry);
+  std::snprintf(text.data(), text.size(), "%s quota %s (registry %s)", GuiObjectKindName(kind), held, registry);
 }
 
 std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
@@ -67,7 +83,7 @@ std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::opt
 
 std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
                                                std::span<const ProcessGuiObjects> processes,
-                                               std::uint32_t registryQuota) {
+                                               std::optional<std::uint32_t> registryQuota) {
   sessionObjects = SessionOrSummedObjects(kind, sessionObjects, processes);
   if (!sessionObjects) return std::nullopt;
   const Load session{*sessionObjects, kSessionObjectLimit};
@@ -77,7 +93,7 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
 
   const ProcessGuiObjects* most = MostLoaded(processes, kind);
   if (!most) return reading;
-  const Load process{ObjectsOf(*most, kind), EffectiveQuota(registryQuota)};
+  const Load process{ObjectsOf(*most, kind), EffectiveQuota(kind, registryQuota)};
   if (!LeavesLessFree(process, session)) return reading;
   reading.Spaces = SpacesUnder(process);
   reading.Report.IsSession = false;
@@ -85,6 +101,13 @@ std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional
   reading.Report.Objects = process.objects;
   reading.Report.Limit = process.limit;
   return reading;
+}
+
+std::int16_t ShareUsedPercent(const GuiObjectOutlook& outlook) {
+  if (outlook.Limit == 0) return 0;
+  // A limit above the heap's 65,536 does not occur (quotas are held at the session's table).
+  const HeapSpaces spaces = SpacesUnder(Load{outlook.Objects, std::min(outlook.Limit, kSessionObjectLimit)});
+  return ComputeHeapPercent(spaces.FreeBytes, spaces.Size);
 }
 
 const char* ProcessName(const std::array<char, kImageNameSize>& imageName, std::uint32_t processId,

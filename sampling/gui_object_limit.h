@@ -16,6 +16,11 @@ namespace galemetr {
 inline constexpr std::uint32_t kSessionObjectLimit = 65536;
 // What a process may hold of each where the registry names no quota.
 inline constexpr std::uint32_t kDefaultProcessObjectQuota = 10000;
+// The ranges Windows takes the registry's quotas in; a value outside is taken at the nearest end.
+inline constexpr std::uint32_t kLeastGdiQuota = 256;
+inline constexpr std::uint32_t kMostGdiQuota = 65536;
+inline constexpr std::uint32_t kLeastUserQuota = 200;
+inline constexpr std::uint32_t kMostUserQuota = 18000;
 
 // One process's objects, as one pass over the processes counted them.
 struct ProcessGuiObjects {
@@ -33,8 +38,13 @@ struct GuiObjectCounts {
   std::uint32_t User = 0;
 };
 
-// Each process's quota of each kind; 0 where the registry names none.
-using GuiObjectQuotas = GuiObjectCounts;
+// Each process's quota of each kind as the registry holds it (any 32-bit value); nothing where it names none.
+struct GuiObjectQuotas {
+  std::optional<std::uint32_t> Gdi;
+  std::optional<std::uint32_t> User;
+  std::optional<std::uint32_t> Of(GuiObjectKind kind) const { return kind == GuiObjectKind::Gdi ? Gdi : User; }
+  friend bool operator==(const GuiObjectQuotas&, const GuiObjectQuotas&) = default;
+};
 
 // Room for a process's image name in UTF-8 with its terminating 0; a longer one is cut short.
 inline constexpr std::size_t kImageNameSize = 64;
@@ -52,8 +62,13 @@ struct GuiLimitReading {
   GuiLimitReport Report;
 };
 
-// The quota that holds: the registry's figure, 10000 where it names none, never above the session's table.
-std::uint32_t EffectiveQuota(std::uint32_t registryQuota);
+// The quota that holds, as Windows takes it: 10,000 where the registry names none, else the registry's figure
+// held within its kind's range (GDI 256 to 65,536, USER 200 to 18,000).
+std::uint32_t EffectiveQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota);
+
+// "USER quota 18,000 (registry 30,000)" where the registry's figure lies outside its kind's range, so that the
+// user sees why the program's quota is not the registry's; empty otherwise. Ended with 0, cut to fit.
+void DescribeHeldQuota(GuiObjectKind kind, std::optional<std::uint32_t> registryQuota, std::span<char> text);
 
 // The session's objects of one kind: its own count when there is one, else the counted processes' sum;
 // nothing when neither was counted.
@@ -66,7 +81,12 @@ std::optional<std::uint32_t> SessionOrSummedObjects(GuiObjectKind kind, std::opt
 // session count the counted processes' sum stands for it; with neither nothing is measured.
 std::optional<GuiLimitReading> TighterGuiLimit(GuiObjectKind kind, std::optional<std::uint32_t> sessionObjects,
                                                std::span<const ProcessGuiObjects> processes,
-                                               std::uint32_t registryQuota);
+                                               std::optional<std::uint32_t> registryQuota);
+
+// The share of its limit an outlook holds, in whole percent, by the bars' rule: 100 less the whole percent free
+// (so rounded up: 70.0 % reads 70, 70.4 % and 70.5 % read 71), 100 at or above the limit, 0 without a limit.
+// Every view of a share (the bars, the tray, the metrics, the processes' window) reads the same figure.
+std::int16_t ShareUsedPercent(const GuiObjectOutlook& outlook);
 
 // The image name, or "Process 1234" where it could not be read (written into `room`), so that an unnamed
 // process still says which it is.

@@ -29,6 +29,8 @@ void GuiObjectReadings::TakePass() {
       session.Status == GuiCountStatus::NotImplemented ? ProcessPass{{}, session.Status} : source_.CountProcesses();
   if (pass.Status == GuiCountStatus::NotImplemented) {
     countable_ = false;
+    passTaken_ = true;
+    latestProcesses_ = {};
     readings_ = {};
     history_.Clear();
     return;
@@ -38,10 +40,13 @@ void GuiObjectReadings::TakePass() {
   for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
     sessionObjects[Index(kind)] = SessionOrSummedObjects(kind, SessionObjects(kind, session), pass.Processes);
   }
-  history_.Record(clock_.ReadTickCount(), sessionObjects, pass.Processes, *quotas_, source_);
+  passTaken_ = true;
+  latestSession_ = session;
+  latestProcesses_ = pass.Processes;
+  latestTick_ = clock_.ReadSampleTick();
+  history_.Record(latestTick_, sessionObjects, pass.Processes, *quotas_, source_);
   for (const GuiObjectKind kind : {GuiObjectKind::Gdi, GuiObjectKind::User}) {
-    const std::uint32_t quota = kind == GuiObjectKind::Gdi ? quotas_->Gdi : quotas_->User;
-    readings_[Index(kind)] = TighterGuiLimit(kind, sessionObjects[Index(kind)], pass.Processes, quota);
+    readings_[Index(kind)] = TighterGuiLimit(kind, sessionObjects[Index(kind)], pass.Processes, quotas_->Of(kind));
     NameAndForecast(kind);
   }
   unread_ = {true, true};

@@ -26,6 +26,17 @@ class GuiObjectReadings {
   // The processes' and the session's recent counts and forecasts, as of the latest pass.
   const GuiObjectHistory& History() const { return history_; }
 
+  // The latest pass as the source gave it, valid until the next: whether the platform counts at all, the
+  // session's count (Refused when it was not asked or given), each process, the quotas and the pass's tick.
+  bool Countable() const { return countable_; }
+  bool HasPass() const { return passTaken_; }
+  const SessionGuiObjects& LatestSession() const { return latestSession_; }
+  std::span<const ProcessGuiObjects> LatestProcesses() const { return latestProcesses_; }
+  GuiObjectQuotas Quotas() const { return quotas_.value_or(GuiObjectQuotas{}); }
+  std::uint32_t LatestTick() const { return latestTick_; }
+  // The image name of a process of the latest pass, from the source.
+  void ReadImageName(std::uint32_t processId, std::span<char> name) const { source_.ReadImageName(processId, name); }
+
  private:
   void TakePass();
   std::optional<std::uint32_t> SessionObjects(GuiObjectKind kind, const SessionGuiObjects& session) const;
@@ -43,6 +54,10 @@ class GuiObjectReadings {
   std::optional<GuiObjectQuotas> quotas_;
   std::array<std::optional<GuiLimitReading>, kKinds> readings_{};
   std::array<bool, kKinds> unread_{};
+  bool passTaken_ = false;
+  SessionGuiObjects latestSession_;
+  std::span<const ProcessGuiObjects> latestProcesses_;
+  std::uint32_t latestTick_ = 0;
 };
 
 }  // namespace galemetr

@@ -32,7 +32,7 @@ class GuiObjectSource {
   // One pass over the processes, each counted for both kinds; the list stays the source's own and is valid
   // until the next pass.
   virtual ProcessPass CountProcesses() = 0;
-  // The registry's per-process quotas, 0 where none is named.
+  // The registry's per-process quotas as it holds them, nothing where it names none.
   virtual GuiObjectQuotas ReadQuotas() = 0;
   // The image name of a process ("explorer.exe") in UTF-8, ended with 0; empty when it cannot be read.
   virtual void ReadImageName(std::uint32_t processId, std::span<char> name) = 0;

@@ -37,11 +37,11 @@ GuiCountStatus Worse(GuiCountStatus a, GuiCountStatus b) {
   return static_cast<int>(a) > static_cast<int>(b) ? a : b;
 }
 
-DWORD ReadQuota(const wchar_t* name) {
+std::optional<std::uint32_t> ReadQuota(const wchar_t* name) {
   DWORD value = 0;
   DWORD size = sizeof value;
   if (RegGetValueW(HKEY_LOCAL_MACHINE, kQuotaKey, name, RRF_RT_REG_DWORD, nullptr, &value, &size) != ERROR_SUCCESS) {
-    return 0;
+    return std::nullopt;
   }
   return value;
 }

@@ -8,9 +8,6 @@ namespace galemetr {
 
 namespace {
 
-constexpr std::uint32_t kBaseMemoryKB = 640;
-constexpr std::uint64_t kFirstMegabyteKB = 1024;
-
 template <typename Narrow>
 Narrow HeldAt(std::uint64_t value, Narrow largest) {
   return static_cast<Narrow>(std::min<std::uint64_t>(value, largest));
@@ -19,10 +16,8 @@ Narrow HeldAt(std::uint64_t value, Narrow largest) {
 }  // namespace
 
 PlatformMemorySizes HostPlatformMemorySizes(std::uint64_t physicalBytes) {
-  const std::uint64_t physicalKB = physicalBytes >> 10;
-  const std::uint64_t extendedKB = physicalKB > kFirstMegabyteKB ? physicalKB - kFirstMegabyteKB : 0;
-  constexpr std::uint32_t kLargestExtendedKB = std::numeric_limits<std::int32_t>::max() - kBaseMemoryKB;
-  return {kBaseMemoryKB, HeldAt<std::uint32_t>(extendedKB, kLargestExtendedKB)};
+  constexpr std::uint32_t kLargestKB = std::numeric_limits<std::int32_t>::max();
+  return {0, HeldAt<std::uint32_t>(physicalBytes >> 10, kLargestKB)};
 }
 
 void FillHostMemManInfo(std::uint64_t physicalBytes, std::uint64_t commitLimitBytes, MEMMANINFO& info) {

@@ -12,9 +12,9 @@ inline constexpr std::uint32_t WF_PMODE = 0x01;
 inline constexpr std::uint32_t kHostWinFlags = WF_PMODE | WF_ENHANCED;
 inline constexpr std::uint16_t kHostPageSize = 4096;
 
-// The host has no conventional memory of its own: 640 KB below the first megabyte, as on every PC, and the
-// physical memory above the first megabyte as extended memory, held so that their sum stays a positive signed
-// 32-bit figure.
+// The host's physical memory as the platform gives it, to the KB: all of it in one figure, held so that it stays
+// a positive signed 32-bit figure. The 640 KB of base memory and the megabyte below extended memory are a
+// Windows 3.x machine's CMOS arithmetic; a machine of today has no hole below 1 MB to leave out.
 PlatformMemorySizes HostPlatformMemorySizes(std::uint64_t physicalBytes);
 
 // The swap file is the part of the commit limit beyond physical memory, in pages of kHostPageSize.

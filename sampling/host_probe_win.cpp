@@ -88,6 +88,11 @@ const GuiObjectHistory* HostProbe::GuiObjectOutlooks() { return &guiObjects_.His
 
 std::uint32_t HostProbe::ReadTickCount() { return GetTickCount(); }
 
+std::optional<HostMemoryTotals> HostProbe::ReadHostMemoryTotals() {
+  const MEMORYSTATUSEX status = ReadMemoryStatus();
+  return HostMemoryTotals{status.ullTotalPhys, status.ullTotalPageFile};
+}
+
 MEMORYSTATUSEX HostProbe::ReadMemoryStatus() {
   MEMORYSTATUSEX status{};
   status.dwLength = sizeof status;

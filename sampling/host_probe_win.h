@@ -52,6 +52,8 @@ class HostProbe final : public SystemProbe {
   bool IsModernHost() override { return true; }
   const GuiLimitReport* LimitThatBites(ResourceKind kind) override;
   const GuiObjectHistory* GuiObjectOutlooks() override;
+  std::optional<HostMemoryTotals> ReadHostMemoryTotals() override;
+  const GuiObjectReadings* GuiObjectCounting() override { return &guiObjects_; }
 
  private:
   explicit HostProbe(std::unique_ptr<GuiObjectSource> ownGuiObjects);

@@ -19,6 +19,7 @@ void ResourceHistory::Clear() {
     series.fill(0);
   }
   WriteIndex = 0;
+  SamplesHeld = 0;
 }
 
 void ResourceHistory::Append(std::int16_t memory, std::int16_t gdi, std::int16_t user, std::int16_t menu,
@@ -29,6 +30,7 @@ void ResourceHistory::Append(std::int16_t memory, std::int16_t gdi, std::int16_t
   Value(ResourceKind::Menu, WriteIndex) = menu;
   Value(ResourceKind::String, WriteIndex) = string;
 
+  if (SamplesHeld < HistorySize) ++SamplesHeld;
   WriteIndex = static_cast<std::int16_t>(WriteIndex + 1);
   MoveCursorStrip(CursorRect, WriteIndex);
 

@@ -28,6 +28,8 @@ struct ResourceHistory {
   std::array<std::array<std::int32_t, HistorySize>, kResourceKindCount> Series{};
   // The slot the next sample goes to; 0 to 299 between operations.
   std::int16_t WriteIndex = 0;
+  // How many slots hold a sample: up to HistorySize, then the ring is full.
+  std::int16_t SamplesHeld = 0;
   // Between operations: left = WriteIndex + 34, right = WriteIndex + 37, top 11, bottom 171.
   Rect16 CursorRect = kInitialCursorRect;
 

@@ -106,8 +106,14 @@ bool IsName(std::string_view text, std::size_t longest) {
   return std::all_of(text.begin(), text.end(), [](char c) { return IsLetter(c) || IsDigit(c) || c == '_'; });
 }
 
+// The two lines a recording starts with, so that its larger limit is known before it is read.
+bool StartsAsRecording(std::string_view text) {
+  return text.starts_with("[host]\nrecording = yes\n") || text.starts_with("[host]\r\nrecording = yes\r\n");
+}
+
 bool IsTimelineWord(std::string_view name) {
-  return SameWord(name, "free") || SameWord(name, "gdi") || SameWord(name, "user") || SameWord(name, "repeat");
+  return SameWord(name, "free") || SameWord(name, "gdi") || SameWord(name, "user") || SameWord(name, "repeat") ||
+         SameWord(name, "tick");
 }
 
 enum class Section { None, Machine, Block, Host, Process, Timeline };
@@ -155,6 +161,7 @@ struct StepValues {
   bool hasGdi = false;
   bool hasUser = false;
   bool hasRepeat = false;
+  bool hasTick = false;
 };
 
 class ScenarioParser {
@@ -197,7 +204,7 @@ class ScenarioParser {
   bool HostStepToken(const std::string& name, std::string_view value, FakeStep& step, StepValues& given);
   bool ProcessCounts(const std::string& name, std::string_view value, FakeStep& step);
   bool Size(std::string_view what, std::string_view text, std::uint64_t& value);
-  bool Quota(std::string_view what, std::string_view text, std::uint32_t& value);
+  bool Quota(std::string_view what, std::string_view text, std::optional<std::uint32_t>& value);
   bool IsHost() const { return hostLine_ != 0; }
 
   bool Number(std::string_view what, std::string_view text, std::uint64_t largest, std::uint64_t& value);
@@ -221,6 +228,8 @@ class ScenarioParser {
   std::vector<std::string> processLabels_;  // lower case, in the order of FakeHost::processes
   std::vector<ProcessCourse> courses_;
   bool sessionCounted_ = false;
+  // `recording = yes` in [host]: a file --record wrote, with the larger limits and a last line cut short left out.
+  bool recording_ = false;
   bool hasVersion_ = false;
   bool cmosReadable_ = true;
   CmosBytes cmos_{};
@@ -238,14 +247,18 @@ ScenarioResult ScenarioParser::Parse(std::string_view text) {
 }
 
 bool ScenarioParser::ParseLines(std::string_view text) {
-  if (text.size() > kMaxScenarioFileBytes) {
-    return FailAt(0, "the file is larger than " + std::to_string(kMaxScenarioFileBytes) + " bytes");
+  if (text.size() > kMaxRecordingBytes || (text.size() > kMaxScenarioFileBytes && !StartsAsRecording(text))) {
+    const std::size_t limit = text.size() > kMaxRecordingBytes ? kMaxRecordingBytes : kMaxScenarioFileBytes;
+    return FailAt(0, "the file is larger than " + std::to_string(limit) + " bytes");
   }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // an editor's byte-order mark
   while (!text.empty()) {
     const std::size_t end = std::min(text.find('\n'), text.size());
+    // A recording cut by a crash or a full disk: its last sample is the last whole line.
+    if (recording_ && end == text.size()) return true;
     ++line_;
-    if (line_ > kMaxScenarioLines) return Fail("more than " + std::to_string(kMaxScenarioLines) + " lines");
+    const std::size_t lines = recording_ ? kMaxRecordingLines : kMaxScenarioLines;
+    if (line_ > lines) return Fail("more than " + std::to_string(lines) + " lines");
     if (!ParseLine(text.substr(0, end))) return false;
     text.remove_prefix(std::min(end + 1, text.size()));
   }
@@ -254,9 +267,8 @@ bool ScenarioParser::ParseLines(std::string_view text) {
 
 bool ScenarioParser::ParseLine(std::string_view raw) {
   if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
-  if (raw.size() > kMaxScenarioLineLength) {
-    return Fail("the line is longer than " + std::to_string(kMaxScenarioLineLength) + " characters");
-  }
+  const std::size_t longest = recording_ ? kMaxRecordingLineLength : kMaxScenarioLineLength;
+  if (raw.size() > longest) return Fail("the line is longer than " + std::to_string(longest) + " characters");
   if (!CheckCharacters(raw)) return false;
   const std::string_view content = Trim(StripComment(raw));
   if (content.empty()) return true;
@@ -316,7 +328,13 @@ bool ScenarioParser::EnterSection(std::string_view header) {
   }
   if (name == "block" && IsHost()) return Fail("[block] is for a Windows 3.x [machine]; a [host] has [process]");
   if (name == "process" && !IsHost()) return Fail("[process] is for a [host]; a Windows 3.x [machine] has [block]");
-  if (timelineLine_ != 0) {
+  // A machine of today may name a process found later between two stretches of its timeline, as a recording does.
+  const bool resumesTimeline = IsHost() && name == "timeline" && section_ == Section::Process;
+  if (timelineLine_ != 0 && resumesTimeline) {
+    section_ = Section::Timeline;
+    return true;
+  }
+  if (timelineLine_ != 0 && !(IsHost() && name == "process")) {
     if (name == "timeline") {
       return Fail("a second [timeline] section (the first is at line " + std::to_string(timelineLine_) + ")");
     }
@@ -451,7 +469,7 @@ bool ScenarioParser::BlockSetting(const Words& key, const std::string& name, std
   FakeBlock& block = pending_.block;
   if (name == "name") {
     if (!IsName(value, kLongestLabel) || IsTimelineWord(value)) {
-      return Fail("a block name is a letter and up to 15 more letters, digits or _, and not free, gdi, user or "
+      return Fail("a block name is a letter and up to 15 more letters, digits or _, and not free, gdi, user, tick or "
                   "repeat: " + Shown(value));
     }
     pending_.label = Lower(value);
@@ -553,9 +571,8 @@ bool ScenarioParser::FinishBlock() {
 }
 
 bool ScenarioParser::ParseStep(std::string_view content) {
-  if (machine_.timeline.size() >= kMaxTimelineSteps) {
-    return Fail("more than " + std::to_string(kMaxTimelineSteps) + " timeline steps");
-  }
+  const std::size_t steps = recording_ ? kMaxRecordedSteps : kMaxTimelineSteps;
+  if (machine_.timeline.size() >= steps) return Fail("more than " + std::to_string(steps) + " timeline steps");
   FakeStep step;
   if (!machine_.timeline.empty()) {
     const FakeStep& previous = machine_.timeline.back();
@@ -676,6 +693,13 @@ bool ScenarioParser::HostSetting(const std::string& name, std::string_view value
   }
   if (name == "gdi quota") return Quota(name, value, machine_.host->quotas.Gdi);
   if (name == "user quota") return Quota(name, value, machine_.host->quotas.User);
+  if (name == "recording") {
+    if (SameWord(value, "yes") || SameWord(value, "no")) {
+      recording_ = SameWord(value, "yes");
+      return true;
+    }
+    return Fail("recording is yes or no, not " + Shown(value));
+  }
   if (name == "gui objects") {
     if (SameWord(value, "counted") || JoinLower(SplitWords(value)) == "not counted") {
       machine_.host->countsGuiObjects = SameWord(value, "counted");
@@ -691,7 +715,7 @@ bool ScenarioParser::ProcessSetting(const std::string& name, std::string_view va
   FakeProcess& process = pendingProcess_.process;
   if (name == "name") {
     if (!IsName(value, kLongestLabel) || IsTimelineWord(value)) {
-      return Fail("a process name is a letter and up to 15 more letters, digits or _, and not free, gdi, user or "
+      return Fail("a process name is a letter and up to 15 more letters, digits or _, and not free, gdi, user, tick or "
                   "repeat: " + Shown(value));
     }
     pendingProcess_.label = Lower(value);
@@ -729,6 +753,7 @@ bool ScenarioParser::FinishHost() {
   const std::uint64_t pageFile = hostValues_.pageFileBytes.value_or(0);
   const std::uint64_t commitLimit = hostValues_.commitLimitBytes.value_or(physical + pageFile);
   if (commitLimit < physical) return FailAt(hostLine_, "the commit limit is less than the physical memory");
+  machine_.host->memory = HostMemoryTotals{physical, commitLimit};
   machine_.version = kHostVersion;
   machine_.cmos.reset();
   machine_.platformMemory = HostPlatformMemorySizes(physical);
@@ -753,6 +778,14 @@ bool ScenarioParser::FinishProcess() {
 
 bool ScenarioParser::HostStepToken(const std::string& name, std::string_view value, FakeStep& step,
                                    StepValues& given) {
+  if (name == "tick") {
+    if (given.hasTick) return Fail("tick is given twice in one step");
+    given.hasTick = true;
+    std::uint32_t tick = 0;
+    if (!NumberInto(name, value, tick)) return false;
+    step.sampleTick = tick;
+    return true;
+  }
   if (name == "gdi" || name == "user") {
     bool& flag = name == "gdi" ? given.hasGdi : given.hasUser;
     if (flag) return Fail(Shown(name) + " is given twice in one step");
@@ -830,14 +863,14 @@ bool ScenarioParser::Size(std::string_view what, std::string_view text, std::uin
 }
 
 // A quota as the registry holds it, or absent where it names none.
-bool ScenarioParser::Quota(std::string_view what, std::string_view text, std::uint32_t& value) {
+// Any value a registry DWORD can hold: the program takes it into Windows' range as it does the registry's.
+bool ScenarioParser::Quota(std::string_view what, std::string_view text, std::optional<std::uint32_t>& value) {
   if (SameWord(text, "absent")) {
-    value = 0;
+    value.reset();
     return true;
   }
   std::uint64_t quota = 0;
-  if (!Number(what, text, kMaxScenarioObjects, quota)) return false;
-  if (quota == 0) return Fail(std::string(what) + " is at least 1, or absent");
+  if (!Number(what, text, std::numeric_limits<std::uint32_t>::max(), quota)) return false;
   value = static_cast<std::uint32_t>(quota);
   return true;
 }
@@ -972,9 +1005,9 @@ ScenarioResult LoadScenarioFile(const std::filesystem::path& file) {
   const std::u8string utf8 = file.u8string();
   const std::string name(utf8.begin(), utf8.end());
   // Read as the settings file is: a plain file on a disk only, at most one byte over the limit (which shows that
-  // the file is too large without reading the rest), and never a device or a pipe, which could keep the start
-  // waiting for ever.
-  std::optional<std::string> text = platform_files::ReadAtMost(file, kMaxScenarioFileBytes + 1);
+  // the file is too large without reading the rest; a recording may be large, a hand-written file is small), and
+  // never a device or a pipe, which could keep the start waiting for ever.
+  std::optional<std::string> text = platform_files::ReadAtMost(file, kMaxRecordingBytes + 1);
   if (!text) {
     const platform_files::PathFacts facts = platform_files::Inspect(file);
     const std::string reason = facts.kind == platform_files::PathKind::Missing ? "the file cannot be found"

@@ -28,6 +28,13 @@ inline constexpr std::uint32_t kMaxStepRepeat = 10000;
 inline constexpr std::size_t kMaxScenarioProcesses = 4096;
 // A count of GUI objects never exceeds the session's table.
 inline constexpr std::uint32_t kMaxScenarioObjects = 65536;
+// A recording (a [host] with `recording = yes`, its first two lines) holds at most 7 days of samples at the
+// shortest interval of 1 s, the start's step besides, in at most 256 MB.
+inline constexpr std::size_t kMaxRecordingBytes = 256 * 1024 * 1024;
+inline constexpr std::size_t kMaxRecordedSteps = 7 * 24 * 3600 + 1;
+// A recorded step names every process that changed: up to kMaxScenarioProcesses items of at most 31 characters.
+inline constexpr std::size_t kMaxRecordingLineLength = 32 * kMaxScenarioProcesses + 256;
+inline constexpr std::size_t kMaxRecordingLines = kMaxRecordedSteps + 6 * kMaxScenarioProcesses + 16;
 
 struct ScenarioError {
   std::string fileName;

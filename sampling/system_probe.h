@@ -13,6 +13,13 @@ namespace galemetr {
 
 struct GuiLimitReport;
 class GuiObjectHistory;
+class GuiObjectReadings;
+
+// A machine of today's memory status as its probe reads it, to the byte.
+struct HostMemoryTotals {
+  std::uint64_t PhysicalBytes = 0;
+  std::uint64_t CommitLimitBytes = 0;
+};
 
 // The mode flag of 386 enhanced mode in the word ReadWinFlags gives.
 inline constexpr std::uint32_t WF_ENHANCED = 0x20;
@@ -112,6 +119,14 @@ class SystemProbe {
   // or USER reading (empty where the platform cannot count GUI objects); null before the first such reading of
   // a described machine of today, and on a described Windows 3.x machine.
   virtual const GuiObjectHistory* GuiObjectOutlooks() { return nullptr; }
+  // The time a pass over the GUI objects is taken at, which growth is measured on: the tick count, except on a
+  // recorded machine, whose file gives each sample's own (so a replay's forecasts are the recording's).
+  virtual std::uint32_t ReadSampleTick() { return ReadTickCount(); }
+  // On a modern host: its memory status to the byte; nothing on a described Windows 3.x machine.
+  virtual std::optional<HostMemoryTotals> ReadHostMemoryTotals() { return std::nullopt; }
+  // On a modern host: the GDI and USER counting with its latest pass, what a recording writes down; null on a
+  // described Windows 3.x machine and before the first reading of a described machine of today.
+  virtual const GuiObjectReadings* GuiObjectCounting() { return nullptr; }
 };
 
 }  // namespace galemetr

@@ -31,7 +31,7 @@ trap cleanup EXIT
 python3 - "$zip" "$name" "$work" "$top/help/GALEMETR.HTM" <<'PY'
 import sys, zipfile
 zip_path, name, work, help_page = sys.argv[1:]
-expected = {f"{name}/{file}" for file in ("galemetr.exe", "GALEMETR.HTM", "README.TXT", "LICENSE.TXT")}
+expected = {f"{name}/{file}" for file in ("galemetr.exe", "galemetrc.exe", "GALEMETR.HTM", "README.TXT", "LICENSE.TXT")}
 with zipfile.ZipFile(zip_path) as archive:
     names = set(archive.namelist())
     if names != expected:
@@ -61,4 +61,4 @@ status=0
 wait "$program" || status=$?
 [ "$status" -eq 0 ] || fail "galemetr.exe from the zip ended with status $status"
 grep -q '^Test Seconds=2' "$work/GUSTVANE.INI" || fail "galemetr.exe from the zip wrote no settings"
-echo "check-package: $zip holds $name/{galemetr.exe,GALEMETR.HTM,README.TXT,LICENSE.TXT}; the program starts"
+echo "check-package: $zip holds $name/{galemetr.exe,galemetrc.exe,GALEMETR.HTM,README.TXT,LICENSE.TXT}; the program starts"

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Builds galemetr.exe and starts it: on Linux under Wine, in your own Wine prefix ($WINEPREFIX, else ~/.wine).
-#   scripts/run.sh [--xvfb] [--shown] [--screenshot FILE] [--no-build] [scenario.scn]
+#   scripts/run.sh [--xvfb] [--shown] [--screenshot FILE] [--dpi N] [--no-build] [scenario.scn]
 #     --xvfb             a private Xvfb display of the Wine desktop's size (800 x 600, times the program's scale
 #                        factor at the prefix's DPI), whatever DISPLAY holds
 #     --shown            start restored, through a throw-away copy of your settings with Start Iconic=0
 #     --screenshot FILE  on the private display: wait 6 s, save it as a PNG, end the monitor
+#     --dpi N            set the prefix's DPI to N (96, 120, 144, 192 or 288) for this run and later ones, until
+#                        set again; the display and the Wine desktop are sized for it
 #     --no-build         start what build/win holds
+#     -h, --help         print these lines
 # A scenario file (or GALEMETR_PROBE in the environment) runs the monitor on a described machine (Windows 3.x,
 # or one of today) instead of this one. Without a window manager the monitor gets a Wine virtual desktop of its own (set for
 # galemetr.exe only, in the prefix's registry); with one, it runs as a normal window. Ctrl-C ends the monitor
@@ -16,9 +19,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 WINE_DIR=/usr/lib/wine
 SCREENSHOT_DELAY=6   # s: the window, then two samples at the default interval
 
-# The options, from the lines above: on standard output for --help (status 0), on standard error after a wrong
-# call (status 2).
-options_text() { sed -n '2,7s/^#   //p' "$0"; }
+# The options, from the lines above (the usage line and every option under it): on standard output for --help
+# (status 0), on standard error after a wrong call (status 2).
+options_text() { awk 'NR > 2 && !/^#   / { exit } NR > 2 { sub(/^#   /, ""); print }' "$0"; }
 usage() { echo "run: $1" >&2; options_text >&2; exit 2; }
 say() { echo "run: $*"; }
 fail() { echo "run: $*" >&2; exit 1; }
@@ -27,6 +30,7 @@ use_xvfb=0
 build=1
 shown=0
 screenshot=
+wanted_dpi=
 scenario=${GALEMETR_PROBE:-}
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -35,6 +39,10 @@ while [ $# -gt 0 ]; do
     --screenshot)
       [ $# -ge 2 ] || usage "--screenshot needs the name of the picture to write"
       screenshot=$(realpath -m "$2"); use_xvfb=1; shift ;;
+    --dpi)
+      [ $# -ge 2 ] || usage "--dpi needs a DPI: 96, 120, 144, 192 or 288"
+      [[ $2 =~ ^(96|120|144|192|288)$ ]] || usage "--dpi $2: the DPI is one of 96, 120, 144, 192 and 288"
+      wanted_dpi=$2; shift ;;
     --no-build) build=0 ;;
     -h | --help) options_text; exit 0 ;;
     -*) usage "unknown option $1" ;;
@@ -119,6 +127,9 @@ prefix_dpi() {
   if [[ $value =~ ^[0-9a-fA-F]{1,8}$ ]] && [ $((16#$value)) -gt 0 ]; then echo $((16#$value)); else echo 96; fi
 }
 dpi=$(prefix_dpi)
+prefix_had_dpi=$dpi
+# With --dpi the run is sized for the DPI asked for; it is written into the prefix once the display is chosen.
+[ -z "$wanted_dpi" ] || dpi=$wanted_dpi
 factor=$(((dpi + 48) / 96))
 [ "$factor" -ge 1 ] || factor=1
 DESKTOP_SIZE=$((800 * factor))x$((600 * factor))
@@ -179,6 +190,17 @@ if [ -d "$fonts" ] && [ -d /usr/share/wine/fonts ]; then
 fi
 
 reg() { wine reg "$@" >/dev/null 2>&1; }
+# --dpi: the prefix's one system DPI, kept for later runs. Measured under Wine 8: a LogPixels written while the
+# wineserver runs holds for programs started after it, but a desktop keeps the size it was made with; so the
+# server is let end before the monitor starts (below).
+dpi_changed=0
+if [ -n "$wanted_dpi" ] && [ "$wanted_dpi" != "$prefix_had_dpi" ]; then
+  reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$wanted_dpi" /f ||
+    fail "could not set the prefix's DPI (LogPixels) to $wanted_dpi"
+  dpi_changed=1
+  say "set $WINEPREFIX to $wanted_dpi DPI (HKCU\Control Panel\Desktop LogPixels, was $prefix_had_dpi): it holds for"
+  say "    later runs too, until scripts/run.sh --dpi sets another or winecfg's Graphics tab changes it"
+fi
 # The picture taker, which closes the monitor and its message boxes, must share its desktop to find its windows.
 app_explorers=('HKCU\Software\Wine\AppDefaults\galemetr.exe\Explorer'
   'HKCU\Software\Wine\AppDefaults\window_snapshot.exe\Explorer')
@@ -212,6 +234,9 @@ else
     say "the prefix is at $dpi DPI: galemetr.exe's Wine desktop is now $DESKTOP_SIZE"
   fi
 fi
+
+# A new DPI reaches the monitor's desktop through a wineserver started after it was written.
+if [ "$dpi_changed" -eq 1 ]; then timeout 30 "$WINE_DIR/wineserver" -w 2>/dev/null || true; fi
 
 # ---- The settings: the user's own, or a throw-away copy that starts restored.
 
@@ -250,6 +275,14 @@ copy_restored() {
     END { if (!done) { if (!inside) print "[GaleMetr]"; print "Start Iconic=0" } }' | sed 's/$/\r/'
 }
 
+# Whether the run watches a described Windows 3.x machine, which had no notification area: a scenario file
+# without a [host] section (a machine of today has one).
+describes_windows3() {
+  [ -n "$scenario" ] || return 1
+  [ -f "$scenario" ] || return 0
+  ! grep -qi '^[[:space:]]*\[host\]' "$scenario"
+}
+
 settings=$(settings_file)
 if [ "$shown" -eq 1 ]; then
   copy_restored "$settings" >"$run_dir/GUSTVANE.INI"
@@ -258,7 +291,7 @@ if [ "$shown" -eq 1 ]; then
   say "--shown: the monitor reads a throw-away copy of your settings with Start Iconic=0; what you change in"
   say "    Options during this run is not kept, and your own file is not changed: $settings"
 elif [ "$(start_iconic_in "$settings")" != 0 ]; then
-  if [ -z "$scenario" ] && [ "$(setting_in "$settings" "tray icon")" != 0 ]; then
+  if ! describes_windows3 && [ "$(setting_in "$settings" "tray icon")" != 0 ]; then
     say "the monitor starts minimised (Start Iconic=1) into the notification area: its icon with the live figure at"
     say "    the right end of the Wine desktop's taskbar (or your desktop's tray, or Wine's own tray window). Click it"
     say "    to see the window, right-click it for the commands; --shown starts it restored."

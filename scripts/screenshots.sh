@@ -6,8 +6,8 @@
 # Options dialog on both paths, the About box, and the live icon on the Windows 3.1 scenario while minimised
 # with its alarms: the 36-pixel picture (actual size and enlarged four times) and the 32- and 16-pixel icons of
 # the taskbar and the caption (enlarged eight times); on a described machine of today at rest its main window,
-# and with a leak the GDI row's tooltip and the "GUI Objects by Process" window; then, at 192 DPI, the main window
-# on the Windows 3.1 scenario and its history window. Runs galemetr.exe under Wine in Xvfb, in throw-away
+# and with a leak the GDI row's tooltip and the "GUI Objects by Process" window; the help window on the machine it
+# runs on; then, at 192 DPI, the main window on the Windows 3.1 scenario, its history window and the help window. Runs galemetr.exe under Wine in Xvfb, in throw-away
 # prefixes copied from the test template (the last one set to 192 DPI), and stops everything it started.
 #   scripts/screenshots.sh [--docs] [build-dir]     (default build/win)
 # The pictures go to build/screenshots/; with --docs they renew the README's in docs/screenshots/ (the host's
@@ -31,6 +31,7 @@ CM_ABOUT=$(command_id CM_ABOUT)
 CM_HISTORY=$(command_id CM_HISTORY)
 CM_OPTIONS=$(command_id CM_OPTIONS)
 CM_PROCESSES=$(command_id CM_PROCESSES)
+CM_HELP=$(command_id CM_HELP)
 
 session=$(mktemp -d /tmp/galemetr-shots.XXXXXX)
 cleanup() {
@@ -118,6 +119,10 @@ start_host_monitor main-window-host
 sleep 6
 picture "GVT 1.3" main-window-host
 dialog "$CM_OPTIONS" "GVT Options" options-host
+# Its help: the program's own window at once, the browser a button away.
+give_command "$CM_HELP"
+sleep 2
+picture "GaleMetr Help" help-host
 stop_monitor
 
 # A machine of today at rest: the host's rows, GDI and USER measured.
@@ -193,4 +198,10 @@ sleep 2
 give_command "$CM_HISTORY"
 sleep 20
 picture "Resource Usage History" history-win31-192dpi
+stop_monitor
+start_host_monitor help-host-192dpi
+sleep 4
+give_command "$CM_HELP"
+sleep 2
+picture "GaleMetr Help" help-host-192dpi
 stop_monitor

@@ -7,10 +7,13 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   g++-mingw-w64-x86-64
   wine wine64 fonts-wine xvfb x11-utils
-  # The fixed outline face Wine writes the texts in above 96 DPI (its own fixed faces are bitmaps only).
+  # DejaVu Sans Mono, the fixed outline face the program asks for first above 96 DPI, so that it is the same
+  # whatever other fonts the machine has (Wine's own fixed faces are bitmaps only).
   fonts-dejavu-core
   clang libclang-rt-14-dev
   prometheus prometheus-node-exporter curl
+  # A real monitoring agent running the check, and the plugin library that reads its line back.
+  nagios4-core python3-nagiosplugin
 )
 
 missing=()
@@ -41,7 +44,10 @@ fi
 
 # apt's own output (some 900 lines on a new machine) goes to a log, shown only when a step fails; the terminal gets
 # one line per step and, while packages are unpacked and set up, a count every 10 s.
-log=$(mktemp "${TMPDIR:-/tmp}/galemetr-setup.XXXXXX.log")
+# The log is made once sudo has let you in, and goes at the end unless a failed step names it.
+log=
+keep_log=0
+trap '[ -z "$log" ] || [ "$keep_log" -eq 1 ] || rm -f "$log"' EXIT
 run_logged() {
   local what=$1 started=$SECONDS pid
   shift
@@ -55,15 +61,16 @@ run_logged() {
   done
   if ! wait "$pid"; then
     tail -n 30 "$log" >&2
+    keep_log=1
     cannot_install "$what failed (its whole output: $log)"
   fi
 }
 # sudo asks for its password here, before the output is sent to the log.
 [ ${#as_root[@]} -eq 0 ] || sudo -v || cannot_install "sudo did not let you in"
+log=$(mktemp "${TMPDIR:-/tmp}/galemetr-setup.XXXXXX.log")
 echo "setup: installing ${#missing[@]} packages and what they need: ${missing[*]} (apt's output: $log)"
 started=$SECONDS
 run_logged "apt-get update" "${as_root[@]}" apt-get update
 run_logged "apt-get install" "${as_root[@]}" env DEBIAN_FRONTEND=noninteractive \
   apt-get install -y --no-install-recommends "${missing[@]}"
 echo "setup: installed $(grep -c '^Setting up ' "$log") packages in $((SECONDS - started)) s"
-rm -f "$log"

@@ -78,15 +78,21 @@ SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const
 
 }  // namespace
 
-SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file) {
-  RemoveStaleTemporaryFiles(file);
-  return ReadSettingsAndWriteBack(settings, file);
-}
-
-SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const fs::path& file) {
-  const std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
+std::string ReadSettings(MonitorSettings& settings, const fs::path& file) {
+  std::string text = DecodeSettingsFile(ReadWholeFile(file).value_or(std::string())).text;
   for (const SettingKey& entry : kSettingKeys) ReadKey(text, entry, settings);
   ReadKey(text, kTrayIconKey, settings);
+  return text;
+}
+
+SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file, std::string* textRead) {
+  RemoveStaleTemporaryFiles(file);
+  return ReadSettingsAndWriteBack(settings, file, textRead);
+}
+
+SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const fs::path& file, std::string* textRead) {
+  std::string text = ReadSettings(settings, file);
+  if (textRead) *textRead = std::move(text);
   return SaveSettings(settings, file);
 }
 

@@ -13,6 +13,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
+#include "tests/scenario_machine.h"
 
 namespace galemetr::test {
 
@@ -28,13 +29,7 @@ class QuietView final : public MonitorView {
 };
 
 // The scenario's machine on a clock the test sets.
-inline FakeMachine ParsedHost(const std::string& text) {
-  ScenarioResult result = ParseScenario(text, "host.scn");
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
+inline FakeMachine ParsedHost(const std::string& text) { return ParsedMachine(text); }
 
 // Thresholds of 100 % keep the heaps' own alarms out of the way; the beep is on.
 struct DescribedHostCycle {

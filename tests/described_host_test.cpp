@@ -3,9 +3,12 @@
 // count, and the alarm that stands while a process will reach its quota within 15 minutes.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "sampling/fake_probe.h"
 #include "sampling/gui_object_history.h"
@@ -32,14 +35,7 @@ std::string Leak(std::uint32_t first, int steps) {
   return text;
 }
 
-FakeMachine Shipped(const char* name) {
-  const char* source = std::getenv("GALEMETR_SOURCE_DIR");
-  ScenarioResult result = LoadScenarioFile(std::filesystem::path(source ? source : ".") / "scenarios" / name);
-  EXPECT_TRUE(result.machine.has_value()) << result.error.Describe();
-  FakeMachine machine = result.machine.value_or(FakeMachine{});
-  machine.clock = FakeClock::Fixed;
-  return machine;
-}
+FakeMachine Shipped(const char* name) { return test::ShippedMachine(name); }
 
 TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
   Cycle c(ParsedHost(Leak(8861, 40)));
@@ -47,8 +43,8 @@ TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
   EXPECT_EQ(c.state.IsModernHost, 1);
   EXPECT_EQ(c.state.IsWin31, 0);
   for (int sample = 0; sample < 39; ++sample) c.SampleAt(10000 + 3600 * sample);
-  // 16 GB of physical memory and a 4 GB page file: 640 KB + 16 GB - 1 MB, 4 GB of swap file, 8 GB free.
-  EXPECT_EQ(c.state.TotalMemoryKB, 20 * 1024 * 1024 - 384);
+  // 16 GB of physical memory and a 4 GB page file: 4 GB of swap file, 8 GB free.
+  EXPECT_EQ(c.state.TotalMemoryKB, 20 * 1024 * 1024);
   EXPECT_EQ(c.state.FreeMemoryKB, 8 * 1024 * 1024);
   // leaky.exe at 8,899 of its 10,000 is tighter than the session's 12,000 of 65,536.
   EXPECT_EQ(c.state.GdiFreeBytes, 1101);
@@ -63,6 +59,24 @@ TEST(DescribedHost, AnswersAsTheHostsProbeWithTheLimitThatBitesAndItsForecast) {
   ASSERT_NE(c.probe.GuiObjectOutlooks(), nullptr);
   EXPECT_EQ(c.probe.GuiObjectOutlooks()->Processes().size(), 2u);
   EXPECT_EQ(c.state.AlarmActive, 0);
+}
+
+// Physical memory and the total are the platform's own figures to the byte, with no 3.x hole below 1 MB.
+TEST(DescribedHost, PhysicalAndTotalMemoryAreExact) {
+  struct Case {
+    const char* host;
+    std::int64_t physicalBytes;
+    std::int64_t totalBytes;
+  };
+  const Case cases[] = {{"physical memory = 8G\n", 8'589'934'592, 8'589'934'592},
+                        {"physical memory = 16G\npage file = 2G\n", 17'179'869'184, 19'327'352'832}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.host);
+    Cycle cycle(ParsedHost(std::string("[host]\n") + c.host + "[timeline]\nfree=1G\n"));
+    cycle.SampleAt(10000);
+    EXPECT_EQ(std::int64_t{cycle.state.PhysicalMemoryKB} * 1024, c.physicalBytes);
+    EXPECT_EQ(std::int64_t{cycle.state.TotalMemoryKB} * 1024, c.totalBytes);
+  }
 }
 
 // 8 GB free is 8,192 MB: the host's alarm in MB stands at a threshold of 8,193 and not at 8,192.
@@ -153,6 +167,62 @@ TEST(DescribedHost, TheShippedLeakAlarmsWithinAMinuteUnderItsThresholdAndTheStea
     ASSERT_FALSE(soonest->IsSession());
     EXPECT_STREQ(soonest->Process->ImageName.data(), "leaky.exe");
     EXPECT_NEAR(*soonest->Outlook->GrowthPerHour, 21600, 0.5);
+  }
+}
+
+// The program's idle loop on a running clock: sample when due, then wait as long as the cycle says, until
+// `samples` samples are taken; the moment of each on the host's steady clock.
+std::vector<std::chrono::steady_clock::time_point> SampleOnItsClock(Cycle& c, std::size_t samples) {
+  std::vector<std::chrono::steady_clock::time_point> taken;
+  while (taken.size() < samples) {
+    const std::uint64_t before = c.state.SamplesTaken;
+    IdleAction(c.cycle);
+    if (c.state.SamplesTaken != before) taken.push_back(std::chrono::steady_clock::now());
+    std::this_thread::sleep_for(std::chrono::milliseconds(MillisecondsUntilNextDue(c.cycle)));
+  }
+  return taken;
+}
+
+// A described machine of today runs on the host's clock: over 15 intervals at 1 s and at 2 s the mean time
+// between samples is within 0.5 % of the setting (55 ms steps gave 1.045 s and 2.035 s), and a process that
+// gains 10 objects a step grows by 36,000 and 18,000 an hour, its time to the quota what those steps give.
+TEST(DescribedHost, ARunningClockSamplesAtTheSettingAndTheForecastFollowsTheSteps) {
+  struct Run {
+    std::int16_t seconds;
+    double growthPerHour;
+    std::vector<std::chrono::steady_clock::time_point> taken;
+    std::optional<GuiObjectOutlook> leaky;
+  };
+  Run runs[] = {{1, 36000.0, {}, {}}, {2, 18000.0, {}, {}}};
+  std::vector<std::thread> threads;
+  for (Run& run : runs) {
+    threads.emplace_back([&run] {
+      std::string text =
+          "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 4242\n"
+          "[timeline]\nfree=4G gdi=12000 user=9000 leaky=1000/30\n";
+      for (int step = 1; step < 20; ++step) text += "leaky=" + std::to_string(1000 + 10 * step) + "/30\n";
+      FakeMachine machine = ParsedHost(text);
+      machine.clock = FakeClock::Running;
+      Cycle c(std::move(machine));
+      c.settings.TestSeconds = run.seconds;
+      c.probe.SetTickCount(100000);
+      c.state.ForceSample = 1;
+      run.taken = SampleOnItsClock(c, 16);
+      if (const TrackedProcess* leaky = c.probe.GuiObjectOutlooks()->Find(4242)) run.leaky = leaky->Of(GuiObjectKind::Gdi);
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const Run& run : runs) {
+    SCOPED_TRACE(testing::Message() << "Test Seconds " << run.seconds);
+    const double meanMs =
+        std::chrono::duration<double, std::milli>(run.taken.back() - run.taken.front()).count() / 15.0;
+    EXPECT_NEAR(meanMs, run.seconds * 1000.0, run.seconds * 5.0) << "mean " << meanMs << " ms between samples";
+    ASSERT_TRUE(run.leaky.has_value());
+    ASSERT_TRUE(run.leaky->GrowthPerHour.has_value());
+    EXPECT_NEAR(*run.leaky->GrowthPerHour, run.growthPerHour, run.growthPerHour * 0.005);
+    const double stepsToQuota = (10000.0 - run.leaky->Objects) / 10.0;
+    EXPECT_NEAR(static_cast<double>(run.leaky->SecondsToFull.value()), stepsToQuota * run.seconds,
+                stepsToQuota * run.seconds * 0.005 + 1.0);
   }
 }
 

@@ -107,7 +107,8 @@ TEST(GaleMetrMetrics, ADescribedWindows31MachineGivesEveryRowAndItsAlarms) {
             "galemetr_used_ratio{resource=\"user\"} 0.4\n"
             "galemetr_used_ratio{resource=\"menu\"} 0.31\n"
             "galemetr_used_ratio{resource=\"string\"} 1\n"
-            "# HELP galemetr_alarm_threshold_ratio A heap's alarm stands while its used ratio is above this.\n"
+            "# HELP galemetr_alarm_threshold_ratio A heap's alarm stands while its used ratio is above this; absent "
+            "where the ratio can never pass it.\n"
             "# TYPE galemetr_alarm_threshold_ratio gauge\n"
             "galemetr_alarm_threshold_ratio{resource=\"gdi\"} 0.8\n"
             "galemetr_alarm_threshold_ratio{resource=\"user\"} 0.8\n"
@@ -136,8 +137,8 @@ std::vector<std::string> SamplesOf(const std::string& text, const std::string& f
 TEST(GaleMetrMetrics, TheHostUnderWineShowsThreeRowsAndMeasuresOnlyMemory) {
   MonitorSettings settings = DefaultSettings();
   settings.TestSeconds = 0;         // scheduled as 1 s on the host
-  settings.GdiHeapAlarm = 120;      // a ratio above 1 is shown as 1
-  settings.UserHeapAlarm = -5;      // one below 0 as 0
+  settings.GdiHeapAlarm = 120;
+  settings.UserHeapAlarm = -5;
   settings.GlobalMemoryAlarm = 4096;  // MB on the host
   const ResourceState state = WineHostState();
   const std::string text = Exposition({state, settings, "1.3", 1.0});
@@ -153,9 +154,8 @@ TEST(GaleMetrMetrics, TheHostUnderWineShowsThreeRowsAndMeasuresOnlyMemory) {
             std::vector<std::string>{"galemetr_memory_alarm_threshold_bytes 4294967296"});
   EXPECT_EQ(SamplesOf(text, "galemetr_used_ratio"),
             std::vector<std::string>{"galemetr_used_ratio{resource=\"memory\"} 0.63"});
-  EXPECT_EQ(SamplesOf(text, "galemetr_alarm_threshold_ratio"),
-            (std::vector<std::string>{"galemetr_alarm_threshold_ratio{resource=\"gdi\"} 1",
-                                      "galemetr_alarm_threshold_ratio{resource=\"user\"} 0"}));
+  // Rows Wine cannot measure never compare: no threshold, whatever is set.
+  EXPECT_EQ(SamplesOf(text, "galemetr_alarm_threshold_ratio"), std::vector<std::string>{});
   // A row the host cannot measure never alarms, whatever its threshold; 12 GB free is not below 4096 MB.
   EXPECT_EQ(SamplesOf(text, "galemetr_alarm_active"),
             (std::vector<std::string>{"galemetr_alarm_active{resource=\"memory\"} 0",
@@ -195,6 +195,36 @@ TEST(GaleMetrMetrics, AWindows30MachineAndAWindows31OneWithoutItsHeaps) {
   EXPECT_EQ(SamplesOf(text31, "galemetr_used_ratio").size(), 3u);
   EXPECT_EQ(SamplesOf(text31, "galemetr_alarm_threshold_ratio").size(), 4u);
   EXPECT_EQ(SamplesOf(text31, "galemetr_alarm_active").size(), 5u);
+}
+
+// The threshold as set, not held to 0..1, and no series where the used ratio can never pass it: the GDI and
+// USER heaps never read above 100 %, the menu and string heaps can (the string heap of Win31State reads 103 %).
+TEST(GaleMetrMetrics, EachThresholdAsSetAndNoneThatCanNeverBePassed) {
+  struct Case {
+    const char* name;
+    std::int16_t gdi, user, menu, string;
+    std::vector<std::string> samples;
+  };
+  const Case cases[] = {
+      {"GDI and USER one below 100 and at it", 99, 100, 80, 80,
+       {"galemetr_alarm_threshold_ratio{resource=\"gdi\"} 0.99",
+        "galemetr_alarm_threshold_ratio{resource=\"menu\"} 0.8",
+        "galemetr_alarm_threshold_ratio{resource=\"string\"} 0.8"}},
+      {"above 100 on the heaps that can pass it, below 0", -1, 150, 150, 101,
+       {"galemetr_alarm_threshold_ratio{resource=\"gdi\"} -0.01",
+        "galemetr_alarm_threshold_ratio{resource=\"menu\"} 1.5",
+        "galemetr_alarm_threshold_ratio{resource=\"string\"} 1.01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MonitorSettings settings = DefaultSettings();
+    settings.GdiHeapAlarm = c.gdi;
+    settings.UserHeapAlarm = c.user;
+    settings.MenuHeapAlarm = c.menu;
+    settings.StringHeapAlarm = c.string;
+    EXPECT_EQ(SamplesOf(Exposition({Win31State(), settings, "1.3", 1.0}), "galemetr_alarm_threshold_ratio"),
+              c.samples);
+  }
 }
 
 // A host that counts GUI objects: GDI with a process due to reach its quota, USER with none due.

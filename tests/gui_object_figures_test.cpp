@@ -98,6 +98,29 @@ TEST(GuiObjectFigures, OfTwoEquallySoonTheLowerIdAndBeforeAForecastNone) {
   }
 }
 
+// Of two processes with equal shares, the metrics' most_loaded names the first one tracked (first.exe, found
+// before second.exe in the first pass, and of the higher id), and keeps naming it from sample to sample: also
+// after a process tracked before both ends and the table fills its place.
+TEST(GuiObjectFigures, OfTwoEquallyLoadedTheFirstTrackedIsNamedFromSampleToSample) {
+  Cycle c(ParsedHost("[host]\nphysical memory = 16G\npage file = 4G\n"
+                     "[process]\nname = early\nimage = early.exe\nid = 50\n"
+                     "[process]\nname = first\nimage = first.exe\nid = 900\n"
+                     "[process]\nname = second\nimage = second.exe\nid = 300\n"
+                     "[timeline]\nfree=8G gdi=12000 user=9000 early=100/100 first=5000/200 second=5000/200 repeat=4\n"
+                     "early=end repeat=6\n"));
+  for (int sample = 0; sample < 10; ++sample) {
+    SCOPED_TRACE(sample);
+    Samples(c, 1);
+    const auto figures = GuiObjectFiguresOf(c.state, c.probe);
+    ASSERT_TRUE(figures[0] && figures[0]->MostLoaded);
+    EXPECT_EQ(figures[0]->MostLoaded->Process.ImageName, "first.exe");
+    EXPECT_EQ(figures[0]->MostLoaded->Process.ProcessId, 900u);
+    ASSERT_TRUE(figures[1] && figures[1]->MostLoaded);
+    EXPECT_EQ(figures[1]->MostLoaded->Process.ImageName, "first.exe");
+  }
+  EXPECT_EQ(c.probe.GuiObjectOutlooks()->Processes().size(), 2u) << "early.exe has ended";
+}
+
 TEST(GuiObjectFigures, APlatformThatCannotCountGivesNone) {
   Cycle host(ParsedHost("[host]\nphysical memory = 8G\ngui objects = not counted\n[process]\nname = a\nimage = a.exe\n"
                     "id = 8\n[timeline]\nfree=2G gdi=100 user=100 a=10/10\n"));

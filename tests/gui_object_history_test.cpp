@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -125,13 +126,87 @@ INSTANTIATE_TEST_SUITE_P(
         SeriesCase{"SevenSamples", 2000, [](int n) { return 100u + 5u * n; }, 7, {}, 0, 0, ""},
         SeriesCase{"EightSamples", 2000, [](int n) { return 100u + 5u * n; }, 8, {}, 8999.99, 9000.01, ""},
         // No quota named: 10,000. A quota of 9,000: the same growth, full sooner.
-        SeriesCase{"QuotaMissing", 3600, [](int n) { return 9000u - 39u + n; }, 40, {0, 0}, 999.99, 1000.01,
+        SeriesCase{"QuotaMissing", 3600, [](int n) { return 9000u - 39u + n; }, 40, {}, 999.99, 1000.01,
                    "leaky.exe: 9,000 of 10,000 GDI objects, +1,000 an hour, full in about 60 min"},
-        SeriesCase{"QuotaNamed", 3600, [](int n) { return 8500u - 39u + n; }, 40, {9000, 0}, 999.99, 1000.01,
+        SeriesCase{"QuotaNamed", 3600, [](int n) { return 8500u - 39u + n; }, 40, {9000, std::nullopt}, 999.99, 1000.01,
                    "leaky.exe: 8,500 of 9,000 GDI objects, +1,000 an hour, full in about 30 min"},
         SeriesCase{"AtItsQuota", 3600, [](int n) { return 9961u + n; }, 40, {}, 999.99, 1000.01,
                    "leaky.exe: 10,000 of 10,000 GDI objects, +1,000 an hour, full now"}),
     SeriesCaseName());
+
+// --- The fit itself: samples in one tick, an even number of slopes, growth under one object an hour ----------
+
+struct FitCase {
+  const char* name;
+  std::vector<std::uint32_t> ticks;   // milliseconds, oldest first
+  std::vector<std::uint32_t> counts;
+  std::optional<double> perHour;      // none: no forecast
+};
+
+void PrintTo(const FitCase& c, std::ostream* os) { *os << c.name; }
+
+struct FitCaseName {
+  std::string operator()(const ::testing::TestParamInfo<FitCase>& param) const { return param.param.name; }
+};
+
+class GrowthFit : public ::testing::TestWithParam<FitCase> {};
+
+TEST_P(GrowthFit, GivesTheMedianSlopeOrNothing) {
+  const FitCase& c = GetParam();
+  const std::optional<double> growth = FitGrowthPerHour(c.ticks, c.counts);
+  if (!c.perHour) {
+    EXPECT_FALSE(growth.has_value()) << *growth;
+    return;
+  }
+  ASSERT_TRUE(growth.has_value());
+  EXPECT_NEAR(*growth, *c.perHour, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, GrowthFit,
+    ::testing::Values(
+        // A clock that stands still: every slope is between two samples of one tick and says nothing.
+        FitCase{"OneTickForAll", {500, 500, 500, 500, 500, 500, 500, 500}, {10, 20, 30, 40, 50, 60, 70, 80},
+                std::nullopt},
+        // Two pairs of the fit lie in one tick, their counts moving: left out, the four others give slopes of
+        // 5 and 7 objects a second, twice each; the mean of the middle two, 6 a second, is 21,600 an hour.
+        FitCase{"TwoPairsInOneTick", {0, 1000, 2000, 2000, 2000, 2000, 3000, 4000},
+                {0, 5, 10, 12, 14, 16, 21, 26}, 21600.0},
+        // Eight samples a second apart, lag 2: slopes of 4, 4, 5, 6, 6, 6 objects over 2 s. Six slopes: the mean
+        // of the middle two, 5.5 over 2 s, is 9,900 an hour (not 9,000 or 10,800).
+        FitCase{"EvenSlopesTwoThenThreeASample", {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000},
+                {0, 2, 4, 6, 9, 12, 15, 18}, 9900.0},
+        // Ten samples, lag 2, eight slopes: 4, 4, 4, 5, 6, 6, 6, 6 over 2 s; the middle two, 5 and 6.
+        FitCase{"EvenSlopesOfTen", {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000, 9000},
+                {0, 2, 4, 6, 8, 11, 14, 17, 20, 23}, 9900.0},
+        // Nine samples, lag 2, seven slopes 4, 4, 4, 5, 6, 6, 6: the middle one, 5 over 2 s.
+        FitCase{"OddSlopes", {0, 1000, 2000, 3000, 4000, 5000, 6000, 7000, 8000},
+                {0, 2, 4, 6, 8, 11, 14, 17, 20}, 9000.0},
+        // After a sleep, samples hours apart: one object every 4,000,000 ms is 0.9 an hour, under one: none;
+        // one every 3,000,000 ms is 1.2 an hour.
+        FitCase{"UnderOneAnHour", {0, 4000000, 8000000, 12000000, 16000000, 20000000, 24000000, 28000000},
+                {100, 101, 102, 103, 104, 105, 106, 107}, std::nullopt},
+        FitCase{"OverOneAnHour", {0, 3000000, 6000000, 9000000, 12000000, 15000000, 18000000, 21000000},
+                {100, 101, 102, 103, 104, 105, 106, 107}, 1.2}),
+    FitCaseName());
+
+// A described clock that stands still while a process grows fast near its quota: no growth, no "full now",
+// and the forecast raises no alarm.
+TEST(GrowthFit, SamplesInOneTickGiveNoForecastAndNoAlarm) {
+  NamingSource names;
+  GuiObjectHistory history;
+  for (std::uint32_t n = 0; n < 40; ++n) {
+    const ProcessGuiObjects process{4242, 9900u + 2u * n, 10, true, 7};
+    history.Record(123456, {15000u + 50u * n, std::nullopt}, std::span(&process, 1), {}, names);
+  }
+  const TrackedProcess* tracked = history.Find(4242);
+  ASSERT_NE(tracked, nullptr);
+  EXPECT_FALSE(tracked->Of(GuiObjectKind::Gdi).GrowthPerHour.has_value());
+  EXPECT_FALSE(tracked->Of(GuiObjectKind::Gdi).SecondsToFull.has_value());
+  ASSERT_NE(history.Session(GuiObjectKind::Gdi), nullptr);
+  EXPECT_FALSE(history.Session(GuiObjectKind::Gdi)->SecondsToFull.has_value());
+  EXPECT_FALSE(AnyFullSoon(history, GuiObjectKind::Gdi));
+}
 
 // --- Who a process is ------------------------------------------------------------------------------------------
 

@@ -11,7 +11,7 @@
 namespace galemetr {
 namespace {
 
-constexpr std::uint32_t kOwnQuota = 0;  // the registry names none
+constexpr std::optional<std::uint32_t> kOwnQuota;  // the registry names none
 
 ProcessGuiObjects Process(std::uint32_t id, std::uint32_t gdi, std::uint32_t user, bool counted = true) {
   return {id, gdi, user, counted};
@@ -23,7 +23,7 @@ TEST(TighterGuiLimit, ReadsAgainstWhicheverLimitLeavesTheSmallerShareFree) {
     GuiObjectKind kind;
     std::optional<std::uint32_t> session;
     std::vector<ProcessGuiObjects> processes;
-    std::uint32_t registryQuota;
+    std::optional<std::uint32_t> registryQuota;
     std::optional<HeapSpaces> spaces;  // nothing: not measured
     bool isSession;
     std::uint32_t processId;
@@ -43,6 +43,8 @@ TEST(TighterGuiLimit, ReadsAgainstWhicheverLimitLeavesTheSmallerShareFree) {
        {Process(8, 30000, 0)}, 65536, HeapSpaces{35536, 0}, true, 0, 30000, 65536},
       {"a quota beyond the table is held at the table", GuiObjectKind::Gdi, 1000, {Process(8, 900, 0)}, 100000,
        HeapSpaces{64536, 0}, true, 0, 1000, 65536},
+      {"a USER quota beyond 18,000 is held at 18,000", GuiObjectKind::User, 1000, {Process(8, 0, 17000)}, 30000,
+       HeapSpaces{1000, 18000}, false, 8, 17000, 18000},
       {"a process that cannot be opened is skipped", GuiObjectKind::Gdi, 12000,
        {Process(4, 9999, 9999, false), Process(8, 100, 0)}, kOwnQuota, HeapSpaces{53536, 0}, true, 0, 12000, 65536},
       {"a process above its quota leaves 0, no wrap", GuiObjectKind::Gdi, 20000, {Process(8, 12000, 0)}, kOwnQuota,
@@ -87,6 +89,40 @@ GuiLimitReport Report(bool isSession, const char* name, std::uint32_t processId,
   report.Objects = objects;
   report.Limit = limit;
   return report;
+}
+
+// Windows' ranges, at each end and one past: GDI 256 to 65,536, USER 200 to 18,000, 10,000 when absent; a
+// value outside is taken at the nearest end and said with the registry's figure.
+TEST(EffectiveQuota, HoldsTheRegistrysFigureInWindowsRangeAndSaysWhenItDid) {
+  struct Case {
+    GuiObjectKind kind;
+    std::optional<std::uint32_t> registry;
+    std::uint32_t quota;
+    const char* said;
+  };
+  const Case cases[] = {
+      {GuiObjectKind::User, 199, 200, "USER quota 200 (registry 199)"},
+      {GuiObjectKind::User, 200, 200, ""},
+      {GuiObjectKind::User, 18000, 18000, ""},
+      {GuiObjectKind::User, 18001, 18000, "USER quota 18,000 (registry 18,001)"},
+      {GuiObjectKind::User, 30000, 18000, "USER quota 18,000 (registry 30,000)"},
+      {GuiObjectKind::User, 0, 200, "USER quota 200 (registry 0)"},
+      {GuiObjectKind::User, std::nullopt, 10000, ""},
+      {GuiObjectKind::Gdi, 255, 256, "GDI quota 256 (registry 255)"},
+      {GuiObjectKind::Gdi, 256, 256, ""},
+      {GuiObjectKind::Gdi, 65536, 65536, ""},
+      {GuiObjectKind::Gdi, 65537, 65536, "GDI quota 65,536 (registry 65,537)"},
+      {GuiObjectKind::Gdi, 0, 256, "GDI quota 256 (registry 0)"},
+      {GuiObjectKind::Gdi, 4294967295u, 65536, "GDI quota 65,536 (registry 4,294,967,295)"},
+      {GuiObjectKind::Gdi, std::nullopt, 10000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << GuiObjectKindName(c.kind) << " " << c.registry.value_or(-1));
+    EXPECT_EQ(EffectiveQuota(c.kind, c.registry), c.quota);
+    char text[48] = "unchanged";
+    DescribeHeldQuota(c.kind, c.registry, text);
+    EXPECT_STREQ(text, c.said);
+  }
 }
 
 TEST(DescribeGuiLimit, NamesTheLimitAndItsCountsInGroupsOfThree) {

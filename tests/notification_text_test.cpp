@@ -11,6 +11,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/sampling_cycle.h"
 #include "sampling/scenario_file.h"
+#include "tests/described_host_cycle.h"
 
 namespace galemetr {
 namespace {
@@ -229,6 +230,76 @@ TEST(BalloonText, GdiNamesTheProcessAndItsForecast) {
     const BalloonText balloon = BalloonTextFor(gdi, state, &probe);
     EXPECT_EQ(std::wstring(balloon.Title.View()), L"Running low: GDI");
     EXPECT_EQ(std::wstring(balloon.Text.View()), c.line);
+  }
+}
+
+// When the session is the tighter limit, its line says so in words, with the process that holds the most.
+TEST(BalloonText, TheSessionAsTheLimitInWords) {
+  struct Case {
+    const char* name;
+    int last;    // the session's GDI objects at the twelfth sample
+    int growth;  // objects a 2-second sample: 4 is 7,200 an hour
+    const wchar_t* line;
+  };
+  const Case cases[] = {
+      {"growing, 4,800 short", 60736, 4,
+       L"The session's GDI objects reach 65,536 in about 40 min; most: leaky.exe, 7,180"},
+      {"within 15 minutes", 64816, 4,
+       L"The session's GDI objects reach 65,536 in about 6 min; most: leaky.exe, 7,180"},
+      {"flat", 60000, 0, L"The session holds 60,000 of 65,536 GDI objects; most: leaky.exe, 7,180"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = "[host]\nphysical memory = 8G\n[process]\nname = leaky\nimage = leaky.exe\nid = 6160\n"
+                       "[process]\nname = chat\nimage = chat.exe\nid = 77\n"
+                       "[timeline]\nfree=4G user=900 chat=300/20 leaky=7180/20 gdi=" +
+                       std::to_string(c.last - 11 * c.growth) + "\n";
+    for (int step = 1; step <= 11; ++step) text += "gdi=" + std::to_string(c.last - (11 - step) * c.growth) + "\n";
+    test::DescribedHostCycle cycle(test::ParsedHost(text));
+    for (std::uint32_t sample = 0; sample < 12; ++sample) cycle.SampleAt(2000 * sample);
+    AlarmOnsets gdi;
+    gdi.Started[static_cast<int>(ResourceKind::Gdi)] = true;
+    EXPECT_EQ(std::wstring(BalloonTextFor(gdi, cycle.state, &cycle.probe).Text.View()), c.line);
+  }
+}
+
+}  // namespace
+}  // namespace galemetr
+
+namespace galemetr {
+namespace {
+
+// A row's value for a screen reader: the alarm first, the bar's share, the tooltip's lines joined into one.
+TEST(AccessibleRowValue, TheAlarmTheShareAndTheTooltipsWords) {
+  struct Case {
+    const char* name;
+    ResourceKind kind;
+    std::int16_t gdiPercent;
+    Flag16 gdiMeasured;
+    Flag16 discoveryPending;
+    std::wstring_view words;
+    std::wstring value;
+  };
+  const Case cases[] = {
+      {"memory with its words", ResourceKind::Memory, 12, 1, 0, L"22,981 MB free; alarm off",
+       L"23% used, 22,981 MB free; alarm off"},
+      {"at the threshold", ResourceKind::Gdi, 80, 1, 0, L"", L"80% used"},
+      {"one over the threshold", ResourceKind::Gdi, 81, 1, 0, L"", L"alarm, 81% used"},
+      {"over 100, as the bar shows it", ResourceKind::Gdi, 130, 1, 0, L"", L"alarm, 100% used"},
+      {"two lines", ResourceKind::Gdi, 12, 1, 0,
+       L"explorer.exe: 9,000 of 10,000 GDI objects\nleaky.exe: 4,000 of 10,000 GDI objects, full in about 2 min",
+       L"12% used, explorer.exe: 9,000 of 10,000 GDI objects; leaky.exe: 4,000 of 10,000 GDI objects, full in "
+       L"about 2 min"},
+      {"not measured", ResourceKind::Gdi, 0, 0, 0, L"", L"not measured"},
+      {"before the first sample", ResourceKind::Memory, 12, 1, 1, L"x", L"not measured"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResourceState state = Host();
+    state.GdiPercent = c.gdiPercent;
+    state.GdiMeasured = c.gdiMeasured;
+    state.DiscoveryPending = c.discoveryPending;
+    EXPECT_EQ(AccessibleRowValue(c.kind, state, Thresholds(), c.words), c.value);
   }
 }
 

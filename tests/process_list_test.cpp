@@ -1,5 +1,6 @@
 // The "GUI Objects by Process" window's rows and their order from a described list of processes.
 #include "display/process_list.h"
+#include "display/process_row_words.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,32 @@ std::vector<std::string> Columns(const ProcessRowText& row) {
   return columns;
 }
 
+// Under the table, the quotas Windows takes at an end of their range, with the registry's figures; nothing for a
+// quota within its range or absent.
+TEST(ProcessList, SaysWhichQuotaIsHeldAtAnEndOfItsRange) {
+  struct Case {
+    GuiObjectQuotas quotas;
+    const char* note;
+  };
+  const Case cases[] = {
+      {{std::nullopt, 30000}, "USER quota 18,000 (registry 30,000)"},
+      {{0, 30000}, "GDI quota 256 (registry 0), USER quota 18,000 (registry 30,000)"},
+      {{12000, 18000}, ""},
+      {{}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.note);
+    Names names;
+    GuiObjectHistory history;
+    const ProcessGuiObjects process{4242, 100, 100, true, 1};
+    history.Record(0, {100u, 100u}, std::span(&process, 1), c.quotas, names);
+    std::vector<TrackedProcess> order;
+    ProcessListText list;
+    BuildProcessList(history, order, list);
+    EXPECT_STREQ(list.quotaNote.data(), c.note);
+  }
+}
+
 TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
   Names names;
   GuiObjectHistory history;
@@ -50,11 +77,11 @@ TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
   BuildProcessList(history, order, list);
 
   EXPECT_EQ(Columns(list.session),
-            (std::vector<std::string>{"Session", "", "12,011", "9,000", "18% GDI", "+1,000", "about 2 days"}));
+            (std::vector<std::string>{"Session", "", "12,011", "9,000", "19% GDI", "+1,000", "about 2 days"}));
   ASSERT_EQ(list.shown, 4u);
   EXPECT_EQ(list.more, 0u);
   EXPECT_EQ(Columns(list.rows[0]),
-            (std::vector<std::string>{"leaky.exe", "4242", "9,794", "40", "97% GDI", "+5,000", "about 2 min"}));
+            (std::vector<std::string>{"leaky.exe", "4242", "9,794", "40", "98% GDI", "+5,000", "about 2 min"}));
   EXPECT_TRUE(list.rows[0].fullSoon);
   EXPECT_EQ(Columns(list.rows[1]),
             (std::vector<std::string>{"chat.exe", "77", "300", "9,000", "90% USER", "+1,000", "about 60 min"}));
@@ -95,6 +122,43 @@ TEST(ProcessList, ShowsFifteenRowsCountsTheRestAndAllocatesNothingOnceReserved) 
   }
   BuildProcessList(history, order, list, 284);
   EXPECT_EQ(list.more, 1u);
+}
+
+}  // namespace
+}  // namespace galemetr
+
+namespace galemetr {
+namespace {
+
+ProcessRowText RowOf(std::initializer_list<const char*> columns) {
+  ProcessRowText row;
+  std::size_t index = 0;
+  for (const char* column : columns) std::strncpy(row.columns[index++].data(), column, kImageNameSize - 1);
+  return row;
+}
+
+// A screen reader hears a row's columns in order, each after its heading: the session has no id, a dash is
+// "unknown", an image name in UTF-8 stays whole.
+TEST(ProcessRowWords, TheColumnsInOrderAfterTheirHeadings) {
+  struct Case {
+    const char* name;
+    ProcessRowText row;
+    std::wstring spokenName;
+    std::wstring words;
+  };
+  const Case cases[] = {
+      {"a process with its forecast", RowOf({"leaky.exe", "6160", "7,096", "200", "70% GDI", "+21,600", "about 8 min"}),
+       L"leaky.exe", L"Id 6160, GDI 7,096, USER 200, Quota 70% GDI, Growth an hour +21,600, Full in about 8 min"},
+      {"the session, no growth yet", RowOf({"Session", "", "9,000", "5,000", "13% GDI", "-", "-"}), L"Session",
+       L"GDI 9,000, USER 5,000, Quota 13% GDI, Growth an hour unknown, Full in unknown"},
+      {"a name beyond ASCII", RowOf({"\xC3\xA9" "diteur.exe", "12", "1", "2", "0% USER", "-", "-"}),
+       L"\u00E9diteur.exe", L"Id 12, GDI 1, USER 2, Quota 0% USER, Growth an hour unknown, Full in unknown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ProcessRowName(c.row), c.spokenName);
+    EXPECT_EQ(ProcessRowWords(c.row), c.words);
+  }
 }
 
 }  // namespace

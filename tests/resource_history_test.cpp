@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "allocation_counter.h"
+#include "display/history_words.h"
 
 namespace galemetr {
 namespace {
@@ -215,6 +216,36 @@ TEST_F(ResourceHistoryTest, SeparateEqualSampleChangesOnlyThatSeriesAtThatSlot) 
   // Against Gdi as it stands, still 40: User passes Memory to 41 and no longer equals Gdi.
   EXPECT_EQ(ReadSlot(history, 5), (Slot{40, 40, 41, 40, 40}));
   EXPECT_EQ(ReadSlot(history, 6), equal);
+}
+
+}  // namespace
+}  // namespace galemetr
+
+namespace galemetr {
+namespace {
+
+// A series in words over the samples held: before the first, one sample, a flat run, a range, and a ring that
+// has wrapped (the 301st sample drops the first, the series' only 90).
+TEST(HistorySeriesWords, TheRangeOverTheSamplesHeldAndTheLatest) {
+  ResourceHistory history;
+  EXPECT_EQ(HistorySeriesWords(history, ResourceKind::Memory), L"no samples yet");
+  history.Append(13, 5, 5, 0, 0, nullptr);
+  EXPECT_EQ(HistorySeriesWords(history, ResourceKind::Memory), L"13% over the last sample");
+  history.Append(13, 5, 5, 0, 0, nullptr);
+  EXPECT_EQ(HistorySeriesWords(history, ResourceKind::Memory), L"13% over the last 2 samples");
+  history.Append(38, 5, 5, 0, 0, nullptr);
+  history.Append(12, 5, 5, 0, 0, nullptr);
+  history.Append(20, 5, 5, 0, 0, nullptr);
+  EXPECT_EQ(HistorySeriesWords(history, ResourceKind::Memory), L"from 12% to 38% over the last 5 samples, now 20%");
+  EXPECT_EQ(HistorySeriesWords(history, ResourceKind::Gdi), L"5% over the last 5 samples");
+
+  ResourceHistory ring;
+  ring.Append(10, 90, 0, 0, 0, nullptr);
+  for (int sample = 1; sample < HistorySize; ++sample) ring.Append(10, 40 + sample % 2, 0, 0, 0, nullptr);
+  EXPECT_EQ(HistorySeriesWords(ring, ResourceKind::Gdi), L"from 40% to 90% over the last 300 samples, now 41%");
+  ring.Append(10, 40, 0, 0, 0, nullptr);
+  EXPECT_EQ(ring.SamplesHeld, 300);
+  EXPECT_EQ(HistorySeriesWords(ring, ResourceKind::Gdi), L"from 40% to 41% over the last 300 samples, now 40%");
 }
 
 }  // namespace

@@ -504,14 +504,14 @@ TEST(ScenarioHostTest, DescribesTheMemoryStatusTheQuotasAndTheProcessesOverTheTi
   ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
   const FakeMachine& machine = *result.machine;
   ASSERT_TRUE(machine.host.has_value());
-  // As the host's probe reports them: no CMOS, 640 KB base, the rest extended, the swap file in 4 KB pages.
+  // As the host's probe reports them: no CMOS, all of physical memory in one figure, the swap file in 4 KB pages.
   EXPECT_FALSE(machine.cmos.has_value());
-  EXPECT_EQ(machine.platformMemory, (PlatformMemorySizes{640, 16 * 1024 * 1024 - 1024}));
+  EXPECT_EQ(machine.platformMemory, (PlatformMemorySizes{0, 16 * 1024 * 1024}));
   EXPECT_EQ(machine.swapFilePages, 1048576u);  // 4 GB beyond physical memory
   EXPECT_EQ(machine.pageSize, 4096);
   EXPECT_EQ(machine.winFlags, 0x21u);
   EXPECT_EQ(machine.host->quotas.Gdi, 12000u);
-  EXPECT_EQ(machine.host->quotas.User, 0u);
+  EXPECT_FALSE(machine.host->quotas.User.has_value());
   EXPECT_TRUE(machine.host->countsGuiObjects);
   ASSERT_EQ(machine.host->processes.size(), 3u);
   EXPECT_EQ(machine.host->processes[2].image, "Code Helper.exe");
@@ -534,13 +534,15 @@ TEST(ScenarioHostTest, DescribesTheMemoryStatusTheQuotasAndTheProcessesOverTheTi
 
 TEST(ScenarioHostTest, APlatformThatCannotCountAndASessionNeverCounted) {
   using namespace described_host;
-  // The largest quota and counts the format takes: the session's 65,536.
-  const ScenarioResult result = ParseScenario(
-      kHost + "gui objects = not counted\nuser quota = 65536\n" + kLeaky + "[timeline]\nfree=1G leaky=65536/1\n",
-      "wine.scn");
+  // The largest counts the format takes (the session's 65,536), and quotas as the registry can hold them: from 0
+  // to the largest 32-bit figure, outside Windows' ranges too.
+  const ScenarioResult result = ParseScenario(kHost + "gui objects = not counted\nuser quota = 4294967295\n" +
+                                                  "gdi quota = 0\n" + kLeaky + "[timeline]\nfree=1G leaky=65536/1\n",
+                                              "wine.scn");
   ASSERT_TRUE(result.machine.has_value()) << result.error.Describe();
   EXPECT_FALSE(result.machine->host->countsGuiObjects);
-  EXPECT_EQ(result.machine->host->quotas.User, 65536u);
+  EXPECT_EQ(result.machine->host->quotas.User, 4294967295u);
+  EXPECT_EQ(result.machine->host->quotas.Gdi, 0u);
   EXPECT_EQ(result.machine->timeline[0].processCounts[0].objects->Gdi, 65536u);
   EXPECT_FALSE(result.machine->timeline[0].sessionObjects.has_value());
   EXPECT_EQ(result.machine->swapFilePages, 524288u);
@@ -562,8 +564,7 @@ TEST(ScenarioHostTest, RefusalsNameTheFileTheLineAndTheProblem) {
       {"commit limit below physical", "[host]\nphysical memory = 16G\ncommit limit = 8G\n" + timeline, 1,
        "less than the physical memory"},
       {"size beyond a petabyte", "[host]\nphysical memory = 1048577G\n" + timeline, 2, "is too large"},
-      {"quota of 0", kHost + "gdi quota = 0\n" + timeline, 4, "at least 1, or absent"},
-      {"quota above the session", kHost + "user quota = 65537\n" + timeline, 4, "at most 65536"},
+      {"quota beyond 32 bits", kHost + "user quota = 4294967296\n" + timeline, 4, "at most 4294967295"},
       {"counting neither", kHost + "gui objects = sometimes\n" + timeline, 4, "counted or not counted"},
       {"unknown host key", kHost + "cpu = fast\n" + timeline, 4, "unknown key \"cpu\" in [host]"},
       {"block on a host", kHost + "[block]\n", 4, "[block] is for a Windows 3.x [machine]"},

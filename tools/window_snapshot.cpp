@@ -7,13 +7,16 @@
 //   window_snapshot minimise <caption>           minimises the window
 //   window_snapshot command <caption> <id>       posts WM_COMMAND with the id, as a button or menu item would
 //   window_snapshot tip <caption> <x> <y> <out.bmp>  moves the pointer to the client point, waits for a tooltip
-//                                                and writes the window and the tip together
+//                                                of the window's program (not a balloon) and writes the window
+//                                                and the tip together; status 4 when none came
 //   window_snapshot close <caption>              asks the window to close (a dialog by IDCANCEL, any other
 //                                                window by WM_CLOSE) and waits until it is gone
 // Waits up to 20 s for a window with the caption, visible unless it is to be closed or given a command. Exit
 // status 0, or 2 for bad arguments, 3 when no
 // window came, 4 when the picture could not be taken or written, the message not posted or the window not gone.
 #include <windows.h>
+
+#include <commctrl.h>
 
 #include <cstdio>
 #include <cwchar>
@@ -67,26 +70,38 @@ int SnapWindow(HWND window, const wchar_t* file) {
   return SnapRect(frame, file);
 }
 
-HWND VisibleTooltip() {
+// The tooltip the pointer raised over the window: one of the window's own program, and not a balloon. The
+// notification area's balloons are tooltip windows too, of the shell's.
+HWND VisibleTooltipOf(HWND window) {
+  DWORD program = 0;
+  GetWindowThreadProcessId(window, &program);
   for (HWND tip = FindWindowW(L"tooltips_class32", nullptr); tip;
        tip = FindWindowExW(nullptr, tip, L"tooltips_class32", nullptr)) {
-    if (IsWindowVisible(tip)) return tip;
+    DWORD owner = 0;
+    GetWindowThreadProcessId(tip, &owner);
+    const bool balloon = (GetWindowLongW(tip, GWL_STYLE) & TTS_BALLOON) != 0;
+    if (IsWindowVisible(tip) && !balloon && owner == program) return tip;
   }
   return nullptr;
 }
 
-// The pointer moves twice, as a hand does, so that the control sees it come and rest.
+// The pointer moves twice, as a hand does, so that the control sees it come and rest. Wine in Xvfb sends no
+// move for a pointer put in place: the window is told of each move as the system would tell it.
 int SnapTip(HWND window, const wchar_t* xText, const wchar_t* yText, const wchar_t* file) {
-  POINT point{static_cast<LONG>(std::wcstol(xText, nullptr, 10)), static_cast<LONG>(std::wcstol(yText, nullptr, 10))};
+  const POINT client{static_cast<LONG>(std::wcstol(xText, nullptr, 10)),
+                     static_cast<LONG>(std::wcstol(yText, nullptr, 10))};
+  POINT point = client;
   ClientToScreen(window, &point);
   SetForegroundWindow(window);
   SetCursorPos(point.x - 4, point.y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(client.x - 4, client.y));
   Sleep(100);
   SetCursorPos(point.x, point.y);
+  PostMessageW(window, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
   HWND tip = nullptr;
   for (int i = 0; i < 250 && !tip; ++i) {
     Sleep(20);
-    tip = VisibleTooltip();
+    tip = VisibleTooltipOf(window);
   }
   if (!tip) return 4;
   Sleep(300);

@@ -5,6 +5,8 @@ import os
 import struct
 import sys
 
+# The import leaves no __pycache__ in the clone, whatever PYTHONDONTWRITEBYTECODE says.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from bmp_to_png import write_png  # noqa: E402
 

@@ -32,15 +32,35 @@ reg_add() {
   "$WINE_DIR/wine64" reg add "$1" /v "$2" /t "${4:-REG_SZ}" /d "$3" /f >/dev/null 2>&1 </dev/null
 }
 
+# Makes a new prefix. Seen once on a brand-new machine: the very first wineboot of the machine failed within
+# 3 s, and the next one a few seconds later succeeded; so a failure is tried once more, and its output kept.
+boot_prefix() {
+  local template=$1 log=$1.wineboot.log attempt
+  for attempt in 1 2; do
+    rm -rf "$template"
+    mkdir -p "$template"
+    if WINEPREFIX=$template "$WINE_DIR/wine64" wineboot -i >"$log" 2>&1 </dev/null; then
+      rm -f "$log"
+      return
+    fi
+    echo "wine session: wineboot failed (attempt $attempt of 2; its output: $log)" >&2
+    WINEPREFIX=$template "$WINE_DIR/wineserver" -k </dev/null >/dev/null 2>&1 || true
+  done
+  tail -n 20 "$log" >&2
+  die "wineboot failed"
+}
+
 make_template() {
   local template=$1 stamp
-  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop no-crash-dialog 2"
+  # Wine keeps what it found of the machine's fonts in the prefix: a template made before fonts were added or
+  # removed would go on drawing with the old ones, so the machine's list of fonts is part of the stamp.
+  local fonts
+  fonts=$({ fc-list 2>/dev/null || true; } | sort | md5sum | cut -c1-32)
+  stamp="$("$WINE_DIR/wine64" --version) fonts virtual-desktop no-crash-dialog 2 $fonts"
   if [ -f "$template/.stamp" ] && [ "$(cat "$template/.stamp")" = "$stamp" ]; then
     return
   fi
-  rm -rf "$template"
-  mkdir -p "$template"
-  WINEPREFIX=$template "$WINE_DIR/wine64" wineboot -i >/dev/null 2>&1 || die "wineboot failed"
+  boot_prefix "$template"
   # Wine's own fonts are not found from the package; without them System, MS Sans Serif and Helv are wrong.
   cp /usr/share/wine/fonts/* "$template/drive_c/windows/Fonts/"
   # Wine's virtual desktop: without a window manager every hide or destroy of a window costs seconds, and

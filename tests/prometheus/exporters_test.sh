@@ -138,7 +138,7 @@ first, second, served = series(sys.argv[1]), series(sys.argv[2]), series(sys.arg
 assert not set(first) & set(second), 'the two sessions share series'
 assert set(first) | set(second) == set(served), (set(first) | set(second)) ^ set(served)
 key = ('galemetr_memory_total_bytes', (('session', '1'),))
-assert served[key] == first[key] == 19863830528, served[key]
+assert served[key] == first[key] == 19864223744, served[key]
 print(f'exporters: node_exporter serves all {len(served)} series of two sessions, node_textfile_scrape_error 0')
 PY
 
@@ -164,12 +164,12 @@ query() {
       "$work/answer"
 }
 answers() { [ "$(query "$1")" = "$2" ]; }
-eventually 30 answers 'galemetr_memory_total_bytes{job="windows",session="1"}' 19863830528 ||
+eventually 30 answers 'galemetr_memory_total_bytes{job="windows",session="1"}' 19864223744 ||
   fail "Prometheus did not answer the program's figure: $(cat "$work/answer" 2>/dev/null; tail -3 "$work/prometheus.log")"
 answers 'galemetr_build_info{machine="host",version="1.3"}' 1 || fail "Prometheus: $(cat "$work/answer")"
 answers 'count(galemetr_build_info)' 2 || fail "Prometheus: $(cat "$work/answer")"
 answers 'count(galemetr_used_ratio)' 6 || fail "Prometheus: $(cat "$work/answer")"
-say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19863830528 scraped from node_exporter"
+say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19864223744 scraped from node_exporter"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"name":"GaleMetrProcessNearGuiQuota"' ||
   fail "Prometheus did not load docs/galemetr-alerts.yml"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"health":"err"' &&

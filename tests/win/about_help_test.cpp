@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/help.h"
@@ -21,6 +23,7 @@
 #include "framework/dialog.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
+#include "sampling/resource_state.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
@@ -592,6 +595,60 @@ TEST_F(HelpShow, WithoutABrowserThePageIsShownAsTextInAWindowOfItsOwnAtTheTopic)
   DrainMessages();
 }
 
+// For the life of the object the program runs on a machine of today (the host, or a described one).
+class OnAMachineOfToday {
+ public:
+  OnAMachineOfToday() : before_(TheResourceState.IsModernHost) { TheResourceState.IsModernHost = 1; }
+  ~OnAMachineOfToday() { TheResourceState.IsModernHost = before_; }
+  OnAMachineOfToday(const OnAMachineOfToday&) = delete;
+  OnAMachineOfToday& operator=(const OnAMachineOfToday&) = delete;
+
+ private:
+  Flag16 before_;
+};
+
+HWND BrowserButtonOf(HWND helpWindow) { return FindWindowExW(helpWindow, nullptr, L"Button", nullptr); }
+
+// On a machine of today Help is the program's own window at once: no browser is asked, the page's text from its
+// first line, and a button "Open in &Browser" that hands the page at the topic shown to the system's browser.
+TEST_F(HelpShow, OnAMachineOfTodayHelpIsTheProgramsOwnWindowABrowserAButtonAway) {
+  OnAMachineOfToday today;
+  const std::wstring page = (RunnerFolder() / "GALEMETR.HTM").wstring();
+  RecordingLauncher browser;
+  RecordingLauncher handOver;
+  handOver.answer = false;  // a browser that shows nothing changes nothing
+  BrowserHelpOpener opener(browser.Launcher(), page, handOver.Launcher());
+  OpenerInPlace inPlace(opener);
+  auto owner = std::make_unique<OwnerWindow>();
+
+  EXPECT_FALSE(ShowHelpAndWatch(owner->get(), HelpTopic::Contents).found);
+  HWND help = HelpTextWindowOf(GetCurrentProcessId());
+  ASSERT_NE(help, nullptr);
+  EXPECT_TRUE(IsWindowVisible(help));
+  EXPECT_EQ(GetWindow(help, GW_OWNER), owner->get());
+  EXPECT_TRUE(browser.urls.empty()) << "no browser is asked before the window shows";
+  const std::wstring opening = L"GaleMetr help\r\n=============\r\n";
+  EXPECT_EQ(WholeText(TextOf(help)).substr(0, opening.size()), opening);
+  HWND button = BrowserButtonOf(help);
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(WindowText(button), L"Open in &Browser");
+  EXPECT_TRUE(IsWindowVisible(button));
+
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_FALSE(ShowHelpAndWatch(owner->get(), HelpTopic::Options).found);
+  EXPECT_EQ(HelpTextWindowOf(GetCurrentProcessId()), help) << "one help window, brought to the topic";
+  EXPECT_EQ(FirstVisibleLine(TextOf(help)), L"The Options dialog");
+  SendMessageW(button, BM_CLICK, 0, 0);
+  EXPECT_EQ(handOver.urls, (std::vector<std::wstring>{PageUrlBesideRunner(), PageUrlBesideRunner() + L"#context-1"}));
+  EXPECT_EQ(handOver.owners, std::vector<HWND>(2, help));
+  EXPECT_TRUE(browser.urls.empty());
+  EXPECT_TRUE(IsWindow(help)) << "a browser that shows nothing leaves the help as it is";
+
+  owner.reset();
+  EXPECT_FALSE(IsWindow(help));
+  DrainMessages();
+}
+
 // Wine's browser's list of Linux programs to try (HKCU\Software\Wine\WineBrowser, Browsers), set for the life
 // of the object in the session's prefix and then put back.
 class WineBrowserPrograms {
@@ -675,14 +732,70 @@ TEST(HelpInTheProgram, WithoutABrowserHelpShowsTheTextWindowAndNoMessage) {
   HWND main = program.WaitForMainWindow();
   ASSERT_NE(main, nullptr);
   PostMessageW(main, WM_COMMAND, MAKEWPARAM(CM_HELP, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(main, CM_HELP)));
-  HWND help = program.WaitForWindow(kHelpTextClass, kHelpTextCaption);
+  HWND help = program.WaitForShownWindow(kHelpTextClass, kHelpTextCaption);
   ASSERT_NE(help, nullptr) << "Help showed no text window";
   EXPECT_EQ(GetWindow(help, GW_OWNER), main);
-  EXPECT_EQ(WholeText(TextOf(help)).rfind(L"No browser could show the help page ", 0), 0u);
+  // Shown only once its text is in it.
+  const std::wstring text = WholeText(TextOf(help));
+  EXPECT_EQ(text.rfind(L"No browser could show the help page ", 0), 0u) << ToUtf8(text.substr(0, 80));
   EXPECT_EQ(program.WaitForWindow(L"#32770", L"Error", std::chrono::milliseconds(0)), nullptr);
   EXPECT_EQ(ProcessesNamed(L"winebrowser.exe"), 0);
   EXPECT_EQ(program.CloseAndWaitForEnd(main), std::optional<DWORD>(0));
   EXPECT_EQ(ReadFileBytes(errors), std::optional<std::string>("")) << "nothing on standard error";
+}
+
+// The samples the running program has taken, from its metrics file; nothing while the file cannot be read (the
+// moment of its replacement) or names none.
+std::optional<long> SamplesTaken(const std::filesystem::path& prom) {
+  const std::optional<std::string> text = ReadFileBytes(prom);
+  if (!text) return std::nullopt;
+  constexpr std::string_view kSeries = "\ngalemetr_samples_total{session=\"1\"} ";
+  const std::size_t at = text->find(kSeries);
+  if (at == std::string::npos) return std::nullopt;
+  return std::strtol(text->c_str() + at + kSeries.size(), nullptr, 10);
+}
+
+// The real program on the machine it runs on, with a "browser" that ends with 0 and shows nothing (as run-mailcap
+// does with a file URL): Help opens the program's own window within a second, its button hands the page over
+// without waiting, and the main window's next sample comes on time.
+TEST(HelpInTheProgram, OnTheHostHelpOpensItsWindowAtOnceWhateverTheBrowserDoes) {
+  WineBrowserPrograms programs(L"true");
+  TempFolder folder;
+  const std::filesystem::path metrics = folder.path() / "metrics";
+  std::filesystem::create_directory(metrics);
+  const std::filesystem::path ini = folder.path() / "GUSTVANE.INI";
+  const std::u8string metricsPath = metrics.u8string();
+  std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nStart Iconic=0\r\nTray Icon=0\r\nAlarm Enabled=0\r\n"
+                                       << "Test Seconds=1\r\nMetrics Folder="
+                                       << std::string(metricsPath.begin(), metricsPath.end()) << "\r\n";
+  const std::filesystem::path prom = metrics / "galemetr-1.prom";  // Wine has one session
+  RunningProgram program(RunnerFolder() / "galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}, {L"GALEMETR_PROBE", L""}});
+  HWND main = program.WaitForMainWindow();
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(Eventually([&] { return SamplesTaken(prom).has_value(); })) << "no metrics file came";
+
+  const auto asked = std::chrono::steady_clock::now();
+  PostMessageW(main, WM_COMMAND, MAKEWPARAM(CM_HELP, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(main, CM_HELP)));
+  HWND help = program.WaitForShownWindow(kHelpTextClass, kHelpTextCaption, 1000ms);
+  ASSERT_NE(help, nullptr) << "no help window within 1 s";
+  const auto shownAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
+  EXPECT_LE(shownAfter.count(), 1000);
+  EXPECT_EQ(WholeText(TextOf(help)).rfind(L"GaleMetr help\r\n", 0), 0u);
+
+  HWND button = BrowserButtonOf(help);
+  ASSERT_NE(button, nullptr);
+  const auto clicked = std::chrono::steady_clock::now();
+  DWORD_PTR answer = 0;
+  EXPECT_NE(SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_NORMAL, 1000, &answer), 0) << "the click waited";
+  const long before = SamplesTaken(prom).value_or(0);
+  EXPECT_TRUE(Eventually([&] { return SamplesTaken(prom).value_or(0) > before; }, 1500ms))
+      << "no sample within 1.5 s of the click";
+  const auto sampledAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - clicked);
+  EXPECT_LE(sampledAfter.count(), 1500);
+  EXPECT_TRUE(IsWindowVisible(help)) << "the help stays";
+  EXPECT_EQ(program.WaitForWindow(L"#32770", L"Error", 0ms), nullptr);
+  EXPECT_TRUE(Eventually([] { return ProcessesNamed(L"winebrowser.exe") == 0; })) << "Wine's browser ended";
+  EXPECT_EQ(program.CloseAndWaitForEnd(main), std::optional<DWORD>(0));
 }
 
 // ---- The help page ---------------------------------------------------------------------------------------------

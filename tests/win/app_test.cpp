@@ -140,13 +140,13 @@ TEST_F(MonitorAppTest, OnAModernHostTheSystemMenuOffersTheProcessesWindow) {
   HWND window = app.MainWindow->HWindow;
   HMENU menu = GetSystemMenu(window, FALSE);
   const int count = GetMenuItemCount(menu);
-  ASSERT_GE(count, 9);
-  // Then a separator and the notification area's "&Tray Icon".
+  ASSERT_GE(count, 10);
+  // Then a separator, the notification area's "&Tray Icon" and "&Record...".
   const std::vector<std::pair<UINT, std::wstring>> expected = {
       {201, L"About Gustvane GVT"}, {202, L"Help"}, {203, L"History"}, {204, L"Options"},
-      {207, L"&Processes..."},      {205, L"Quit "}, {0, L""},       {224, L"&Tray Icon"}};
-  for (int i = 0; i < 8; ++i) {
-    const int position = count - 8 + i;
+      {207, L"&Processes..."},      {205, L"Quit "}, {0, L""},       {224, L"&Tray Icon"}, {240, L"&Record..."}};
+  for (int i = 0; i < 9; ++i) {
+    const int position = count - 9 + i;
     SCOPED_TRACE(testing::Message() << "item " << position);
     wchar_t text[64] = L"";
     GetMenuStringW(menu, position, text, 64, MF_BYPOSITION);
@@ -339,7 +339,7 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
 
   RunningProgram second(Exe(), Environment(scenario), errors_);
   ASSERT_TRUE(second.started());
-  HWND box = second.WaitForWindow(L"#32770", L"Error");
+  HWND box = second.WaitForShownWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "the second copy showed no message";
   EXPECT_EQ(MessageBoxText(box), L"Gustvane GVT Already Active");
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
@@ -353,6 +353,48 @@ TEST_F(ProgramTest, ASecondCopyIsRefusedWith0AndLeavesTheSettingsFileAndTheFirst
   EXPECT_EQ(std::filesystem::last_write_time(ini_), stamp);
   EXPECT_TRUE(IsWindow(firstWindow)) << "the first copy went away";
   EXPECT_EQ(first.CloseAndWaitForEnd(firstWindow), std::optional<DWORD>(0));
+}
+
+// The visible top-level windows of a process.
+int VisibleWindowsOf(DWORD processId) {
+  struct Search {
+    DWORD processId;
+    int count;
+  } search{processId, 0};
+  EnumWindows(
+      [](HWND window, LPARAM found) -> BOOL {
+        auto& search = *reinterpret_cast<Search*>(found);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        search.count += owner == search.processId && IsWindowVisible(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.count;
+}
+
+// A described Windows 3.0 machine has no Processes window and no notification area: their system commands,
+// sent all the same, go to DefWindowProc, so the settings file (which lacks Tray Icon) stays byte for byte and no
+// window opens.
+TEST_F(ProgramTest, OnADescribedWindows30MachineTheHostsCommandsChangeNothing) {
+  RunningProgram program(Exe(), Environment(SourceTreeFile(kWin30Scenario)));
+  HWND window = program.WaitForMainWindow();
+  ASSERT_NE(window, nullptr);
+  DWORD processId = 0;
+  GetWindowThreadProcessId(window, &processId);
+  const int windowsBefore = VisibleWindowsOf(processId);
+  const std::optional<std::string> before = ReadFileBytes(ini_);
+  ASSERT_TRUE(before.has_value());
+  ASSERT_EQ(before->find("Tray Icon"), std::string::npos);
+  for (const WPARAM command : {WPARAM{224}, WPARAM{207}}) {
+    SCOPED_TRACE(command);
+    DWORD_PTR answer = 0;
+    EXPECT_NE(SendMessageTimeoutW(window, WM_SYSCOMMAND, command, 0, SMTO_NORMAL, 10000, &answer), 0);
+    // Sent: the command has run, and whatever it would write or open is there, by the time it returns.
+    EXPECT_EQ(ReadFileBytes(ini_), before);
+    EXPECT_EQ(VisibleWindowsOf(processId), windowsBefore);
+  }
+  EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
 }
 
 // ---- What another process of the session may leave under the lock's name.
@@ -457,7 +499,7 @@ TEST_P(ProgramUnderSquatterTest, IsRefusedAsASecondCopyWith0AndWritesNothing) {
   ASSERT_TRUE(squatter.holds());
   RunningProgram program(Exe(), Environment(SourceTreeFile(kWin30Scenario)));
   ASSERT_TRUE(program.started());
-  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  HWND box = program.WaitForShownWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "the program showed no message";
   EXPECT_EQ(MessageBoxText(box), L"Gustvane GVT Already Active");
   EXPECT_EQ(program.WaitForWindow(nullptr, L"GVT 1.3", std::chrono::milliseconds(0)), nullptr)
@@ -495,7 +537,7 @@ TEST_F(ProgramTest, HeapsNotFoundAreToldOnceAfterTheWindowIsShownAndTheProgramGo
   WriteFile(ini_, StartupSettings(0, 0));
   RunningProgram program(Exe(), Environment(SourceTreeFile("scenarios/win31-heaps-missing.scn")), errors_);
   ASSERT_TRUE(program.started());
-  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  HWND box = program.WaitForShownWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "no message about the heaps";
   EXPECT_EQ(MessageBoxText(box), L"Could not find Win 3.1 Heaps!");
   EXPECT_EQ(GetWindow(box, GW_OWNER), nullptr);
@@ -572,7 +614,7 @@ TEST_P(BadScenarioTest, StopsWithAMessageNamingFileAndLineAndStatus1AndWritesNot
   if (c.text) WriteFile(scenario, *c.text);
   RunningProgram program(Exe(), Environment(scenario), errors_);
   ASSERT_TRUE(program.started());
-  HWND box = program.WaitForWindow(L"#32770", L"Error");
+  HWND box = program.WaitForShownWindow(L"#32770", L"Error");
   ASSERT_NE(box, nullptr) << "no message box";
   const std::wstring text = MessageBoxText(box);
   // Standard error has the box's text as one line, its blank line closed up.

@@ -79,8 +79,9 @@ class MenuPicker {
   bool picked_ = false;
 };
 
+// The five commands, then a separator and the host's "&Record...".
 const std::vector<std::wstring> kNotificationMenuItems = {L"About Gustvane GVT", L"Help", L"History", L"Options",
-                                                          L"Quit "};
+                                                          L"Quit ",  L"",     L"&Record..."};
 
 // The right button on the icon opens the menu; the item chosen comes to the window as WM_COMMAND once the menu has
 // closed, which is dispatched here.

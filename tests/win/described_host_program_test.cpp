@@ -79,7 +79,7 @@ TEST(DescribedHostProgram, ALeakRaisesTheAlarmBeforeItsQuotaAndLeadsTheProcesses
   if (HasFailure()) canvas.SavePng("described-host-main.png");
 
   PostMessageW(window, WM_SYSCOMMAND, CM_PROCESSES, 0);
-  HWND processes = program.WaitForWindow(nullptr, L"GUI Objects by Process");
+  HWND processes = program.WaitForShownWindow(nullptr, L"GUI Objects by Process");
   ASSERT_NE(processes, nullptr) << "no processes' window";
   EXPECT_EQ(GetWindow(processes, GW_OWNER), window);
   RECT client{};
@@ -108,7 +108,7 @@ TEST(DescribedHostProgram, ALeakRaisesTheAlarmBeforeItsQuotaAndLeadsTheProcesses
   PostMessageW(processes, WM_COMMAND, MAKEWPARAM(CM_PROCESSES_OK, BN_CLICKED), 0);
   EXPECT_TRUE(Eventually([&] { return !IsWindow(processes); }));
   PostMessageW(window, WM_SYSCOMMAND, CM_PROCESSES, 0);
-  processes = program.WaitForWindow(nullptr, L"GUI Objects by Process");
+  processes = program.WaitForShownWindow(nullptr, L"GUI Objects by Process");
   ASSERT_NE(processes, nullptr);
   EXPECT_EQ(program.CloseAndWaitForEnd(window), std::optional<DWORD>(0));
 }

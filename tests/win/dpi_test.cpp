@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "app/help_text_window.h"
 #include "display/compose_main_window.h"
 #include "display/display_font.h"
 #include "display/history_state.h"
@@ -246,17 +247,23 @@ TEST_F(ScreenDpiTest, TextsAreSharpAndClearOfTheFrames) {
   Build(true);
   HFONT font = DisplayFontAt(f);
   ASSERT_NE(font, nullptr);
+  wchar_t faceName[LF_FACESIZE] = L"";
   {
     HDC screen = GetDC(nullptr);
     ScopedSelect select(screen, font);
     TEXTMETRICW metrics{};
     GetTextMetricsW(screen, &metrics);
+    GetTextFaceW(screen, LF_FACESIZE, faceName);
     ReleaseDC(nullptr, screen);
     if (f > 1) {
       EXPECT_NE(metrics.tmPitchAndFamily & (TMPF_TRUETYPE | TMPF_VECTOR), 0) << "an outline face";
     }
     EXPECT_LE(metrics.tmHeight, 16 * f);
   }
+  // Whatever face the program chose, its rules hold; a failure names the face.
+  char faceUtf8[LF_FACESIZE * 3] = "";
+  WideCharToMultiByte(CP_UTF8, 0, faceName, -1, faceUtf8, sizeof faceUtf8, nullptr, nullptr);
+  SCOPED_TRACE(testing::Message() << "the face " << faceUtf8);
   const auto face = Capture(window_->HWindow);
   for (int row = 0; row < 5; ++row) {
     SCOPED_TRACE(testing::Message() << "row " << row);
@@ -327,7 +334,9 @@ TEST_F(ScreenDpiTest, OptionsDialogHoldsItsControlsAtTheFactor) {
     EXPECT_EQ(ok.right - ok.left, 60 * f);
     EXPECT_EQ(ok.bottom - ok.top, 30 * f);
     EXPECT_EQ(lastEdit.left, 278 * f);
-    EXPECT_EQ(lastEdit.top, (isWin31 ? 140 : 86) * f);
+    // Centred on its place, as high as its text and frame.
+    EXPECT_LE(std::abs(lastEdit.top + lastEdit.bottom - (2 * (isWin31 ? 140 : 86) + 24) * f), 1);
+    EXPECT_LT(lastEdit.bottom - lastEdit.top, 24 * f);
     for (std::size_t i = 0; i < controls.size(); ++i) {
       SCOPED_TRACE(testing::Message() << "control " << i + 1);
       EXPECT_GE(controls[i].left, 0);
@@ -726,6 +735,51 @@ TEST_F(ScreenDpiTest, ProcessWindowStandsAtTheFactor) {
     if (::testing::Test::HasFailure()) doubled->SavePng("dpi-processes.png");
   }
   app_.MainWindow = nullptr;
+}
+
+// The program's help window at the screen's DPI: its size and its button at the factor, its text and button in
+// an outline face larger than the 96-DPI one above factor 1; a WM_DPICHANGED to 96 takes it back to 620 x 460.
+TEST_F(ScreenDpiTest, HelpWindowStandsAtTheFactorAndFollowsADpiChange) {
+  const int f = FactorOfSession();
+  const std::wstring page = (RunnerFolder() / "GALEMETR.HTM").wstring();
+  ASSERT_TRUE(ShowHelpText(nullptr, page, HelpTopic::Contents, HelpTextRole::OwnHelp));
+  HWND help = FindWindowW(kHelpTextClass, kHelpTextCaption);
+  ASSERT_NE(help, nullptr);
+  HWND text = GetWindow(help, GW_CHILD);
+  HWND button = FindWindowExW(help, nullptr, L"Button", nullptr);
+  ASSERT_NE(button, nullptr);
+  const auto expectAt = [&](int factor) {
+    RECT outer{};
+    GetWindowRect(help, &outer);
+    EXPECT_EQ(outer.right - outer.left, 620 * factor);
+    EXPECT_EQ(outer.bottom - outer.top, 460 * factor);
+    RECT client{};
+    GetClientRect(help, &client);
+    const RECT place = PlaceInParent(button);
+    EXPECT_EQ(place.right - place.left, 128 * factor);
+    EXPECT_EQ(place.bottom - place.top, 24 * factor);
+    EXPECT_EQ(client.right - place.right, 8 * factor);
+    EXPECT_EQ(client.bottom - place.bottom, 8 * factor);
+    for (HWND control : {text, button}) {
+      const ControlFont font = FontOf(control);
+      if (factor > 1) {
+        EXPECT_TRUE(font.outline);
+        EXPECT_GT(font.height, 16 * (factor - 1) + 4);
+      } else {
+        EXPECT_LE(font.height, 16);
+      }
+    }
+  };
+  {
+    SCOPED_TRACE("at the screen's DPI");
+    expectAt(f);
+  }
+  if (f > 1) {
+    SCOPED_TRACE("after WM_DPICHANGED to 96");
+    SendDpiChanged(help, 96, RECT{30, 30, 30 + 620, 30 + 460});
+    expectAt(1);
+  }
+  DestroyWindow(help);
 }
 
 }  // namespace

@@ -89,13 +89,14 @@ TEST(HostProbe, DiscoveryGivesTheHostsMemorySizes) {
 
   EXPECT_FALSE(probe.ReadCmos().has_value());
   EXPECT_NE(probe.ReadWinFlags() & WF_ENHANCED, 0u);
-  EXPECT_EQ(state.BaseMemoryKB, 640u);
-  EXPECT_EQ(state.ExtendedMemoryKB, physicalKB - 1024);
+  // All of physical memory in one figure: a machine of today has no 3.x hole below the first megabyte.
+  EXPECT_EQ(state.BaseMemoryKB, 0u);
+  EXPECT_EQ(state.ExtendedMemoryKB, physicalKB);
   EXPECT_EQ(state.SwapFileKB, static_cast<std::int32_t>(swapPages * 4));
   EXPECT_GE(state.SwapFileKB, 0);
 
   const MemoryTotals totals = ComputeMemoryTotals(state.BaseMemoryKB, state.ExtendedMemoryKB, state.SwapFileKB);
-  EXPECT_EQ(totals.PhysicalMemoryKB, static_cast<std::int32_t>(physicalKB - 384));  // the hole below 1 MB
+  EXPECT_EQ(totals.PhysicalMemoryKB, static_cast<std::int32_t>(physicalKB));
   EXPECT_GT(totals.TotalMemoryKB, 0);
   EXPECT_GE(totals.PhysicalPercent, 0);
   EXPECT_LE(totals.PhysicalPercent, 100);
@@ -319,14 +320,14 @@ bool SetQuotaValue(const wchar_t* name, std::optional<DWORD> value) {
   return RegSetKeyValueW(HKEY_LOCAL_MACHINE, kKey, name, REG_DWORD, &*value, sizeof(DWORD)) == ERROR_SUCCESS;
 }
 
-TEST(Win32GuiObjectSource, ReadsTheQuotasFromTheRegistryAndZeroWhereUnset) {
+TEST(Win32GuiObjectSource, ReadsTheQuotasFromTheRegistryAndNothingWhereUnset) {
   Win32GuiObjectSource source;
   ASSERT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", 12000));
   ASSERT_TRUE(SetQuotaValue(L"USERProcessHandleQuota", std::nullopt));
   const GuiObjectQuotas quotas = source.ReadQuotas();
   EXPECT_TRUE(SetQuotaValue(L"GDIProcessHandleQuota", std::nullopt));
   EXPECT_EQ(quotas.Gdi, 12000u);
-  EXPECT_EQ(quotas.User, 0u);
+  EXPECT_FALSE(quotas.User.has_value());
 }
 
 TEST(Win32GuiObjectSource, NamesAProcessByItsImageFileOnly) {

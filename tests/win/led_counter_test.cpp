@@ -306,15 +306,23 @@ TEST_F(LedCounterWindow, TimerMessageOn99999ShowsAllZeros) {
   }
 }
 
+// The digits and the colon come with the counter; the dash (the host's "not measured") only at its first
+// ShowDashes, so that a described Windows 3.x machine holds eleven pictures a read-out. All go with the counter.
 TEST_F(LedCounterWindow, ThePicturesAreLoadedAndReleasedWithTheCounter) {
   TLedCounter* counter = MakeCounter(31, 264, 5, 1, 0, 0);
+  EXPECT_EQ(counter->DigitBitmaps[kLedDashPicture], nullptr) << "the dash before it is needed";
+  counter->ShowDashes();
   std::vector<HBITMAP> pictures(std::begin(counter->DigitBitmaps), std::end(counter->DigitBitmaps));
+  ASSERT_EQ(pictures.size(), 12u);
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     BITMAP info{};
     ASSERT_EQ(GetObjectW(pictures[i], sizeof(info), &info), static_cast<int>(sizeof(info))) << "picture " << i;
     EXPECT_EQ(info.bmWidth, 13) << "picture " << i;
     EXPECT_EQ(info.bmHeight, 23) << "picture " << i;
   }
+  EXPECT_EQ(counter->Cells[0]->Bitmap, pictures[kLedDashPicture]);
+  counter->ShowDashes();
+  EXPECT_EQ(counter->DigitBitmaps[kLedDashPicture], pictures[kLedDashPicture]) << "loaded once";
   delete counter;
   for (std::size_t i = 0; i < pictures.size(); ++i) {
     EXPECT_EQ(GetObjectType(pictures[i]), 0u) << "picture " << i << " released";

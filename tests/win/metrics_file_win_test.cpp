@@ -291,7 +291,10 @@ TEST(MetricsFileOfTheProgram, AFolderThatCannotBeWrittenIsSaidOnceAndTriedAgainA
   RunningProgram program(RunnerFolder() / L"galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}}, errors);
   HWND mainWindow = program.WaitForMainWindow();
   ASSERT_NE(mainWindow, nullptr);
-  std::this_thread::sleep_for(std::chrono::milliseconds(3200));  // three samples or more fail
+  // The first failing sample says so; two more, a second apart, say nothing.
+  EXPECT_TRUE(Eventually([&] { return ReadFileBytes(errors).value_or("").ends_with("\n"); }, std::chrono::milliseconds(5000)))
+      << "no line on standard error";
+  std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   const std::string said = ReadFileBytes(errors).value_or("");
   const std::string expected = "galemetr: cannot write the metrics file " + Utf8Path(metrics / kSessionFile) + " (";
   EXPECT_TRUE(said.starts_with(expected)) << said;

@@ -898,14 +898,6 @@ HICON WindowIcon(HWND window, WPARAM which) {
   return reinterpret_cast<HICON>(SendMessageW(window, WM_GETICON, which, 0));
 }
 
-bool IconExists(HICON icon) {
-  ICONINFO info{};
-  if (!GetIconInfo(icon, &info)) return false;
-  DeleteObject(info.hbmColor);
-  DeleteObject(info.hbmMask);
-  return true;
-}
-
 // The taskbar gets the logo from the start, new pictures when minimised and when the sampler repaints the icon's
 // status area, each drawn at the system's icon and small-icon size; every replaced icon is destroyed, and the last
 // ones with the window.

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <shellapi.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,10 @@
 
 #include "app/monitor_app.h"
 #include "display/compose_main_window.h"
+#include "display/live_icon.h"
 #include "display/monitor_view_win.h"
+#include "display/led_counter.h"
+#include "display/main_window_state.h"
 #include "display/monitor_window.h"
 #include "display/notification_icon_win.h"
 #include "framework/application.h"
@@ -30,6 +34,7 @@
 #include "tests/win/pixel_canvas.h"
 #include "tests/win/running_program.h"
 #include "tests/win/window_test_helpers.h"
+#include "tools/gdi_handle_table.h"
 
 namespace galemetr::test {
 namespace {
@@ -47,12 +52,15 @@ struct HandedCall {
   // The icon's pixels, top-down rows, as 0x00RRGGBB; empty without NIF_ICON.
   int iconSize = 0;
   std::vector<COLORREF> icon;
+  HICON iconHandle = nullptr;
   bool answered = false;
 };
 
 std::vector<HandedCall> Handed;
 // While set, the call answers as a system without a notification area does, and nothing reaches the shell.
 bool NoNotificationArea = false;
+// While set, the shell refuses every change to an icon, as a shell does before its TaskbarCreated.
+bool RefuseModify = false;
 
 // An icon's colour picture as the platform's colours, top row first; its side in `size`.
 std::vector<COLORREF> PixelsOf(HICON icon, int& size) {
@@ -78,8 +86,11 @@ BOOL RecordAndHandOn(DWORD message, NOTIFYICONDATAW* data) {
     call.balloonTitle = data->szInfoTitle;
     call.balloonText = data->szInfo;
   }
-  if (data->uFlags & NIF_ICON) call.icon = PixelsOf(data->hIcon, call.iconSize);
-  call.answered = !NoNotificationArea && Shell_NotifyIconW(message, data);
+  if (data->uFlags & NIF_ICON) {
+    call.icon = PixelsOf(data->hIcon, call.iconSize);
+    call.iconHandle = data->hIcon;
+  }
+  call.answered = !NoNotificationArea && !(RefuseModify && message == NIM_MODIFY) && Shell_NotifyIconW(message, data);
   Handed.push_back(call);
   return call.answered ? TRUE : FALSE;
 }
@@ -92,14 +103,6 @@ std::vector<HandedCall> CallsOf(DWORD message) {
   return calls;
 }
 
-// Whether the real shell holds an icon of the window's: only an icon it has can be modified.
-bool ShellHasIcon(HWND window) {
-  NOTIFYICONDATAW data{};
-  data.cbSize = sizeof(data);
-  data.hWnd = window;
-  data.uID = kNotificationIconId;
-  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
-}
 
 // The described machine: 16 GB of memory and 16 GB of page file, 22,981 MB of the commit free (30 % used).
 MEMORYSTATUSEX DescribedMemory;
@@ -115,6 +118,7 @@ class NotificationAreaTest : public MainWindowFixture {
     MainWindowFixture::SetUp();
     Handed.clear();
     NoNotificationArea = false;
+    RefuseModify = false;
     ReplaceNotifyIconCall(&RecordAndHandOn);
     DescribedMemory = {};
     DescribedMemory.dwLength = sizeof(DescribedMemory);
@@ -204,7 +208,7 @@ TEST_F(NotificationAreaTest, TheIconShowsTheSmallFaceAndTheTooltipEveryFigure) {
   const std::vector<HandedCall> modifies = CallsOf(NIM_MODIFY);
   ASSERT_EQ(modifies.size(), 1u);
   const HandedCall& shown = modifies[0];
-  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(shown.flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP)) << "the tooltip asked for at version 4";
   EXPECT_EQ(shown.tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   ASSERT_EQ(shown.iconSize, 16);
   struct Pixel {
@@ -280,7 +284,7 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   EXPECT_TRUE(Handed.empty());
   SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_MOUSEMOVE);
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,980 MB free) \u00B7 GDI 50% \u00B7 User 2%");
   // While the pointer rests there, each new amount is handed at its sample, and only a new one.
   Handed.clear();
@@ -290,14 +294,14 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   DescribedMemory.ullAvailPageFile = 22979ull << 20;
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 50% \u00B7 User 2%");
 
   objects_.processes[1].gdi = 6000;  // 60 %: a new face and a new tooltip
   Handed.clear();
   Sample();
   ASSERT_EQ(Handed.size(), 1u);
-  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP));
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
   EXPECT_EQ(Handed[0].tip, L"Memory 30% (22,979 MB free) \u00B7 GDI 60% \u00B7 User 2%") << "the latest";
   ASSERT_EQ(Handed[0].iconSize, 16);
   EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
@@ -383,6 +387,108 @@ TEST_F(NotificationAreaTest, TheHiddenWindowsOwnIconsAreMadeWhenItShowsAgain) {
   ASSERT_EQ(size, 16);
   EXPECT_EQ(shown[6 * 16 + 3], kBlack) << "the 6's top";
   EXPECT_EQ(shown[6 * 16 + 5], kGreen) << "open at its right, where the 5 is closed";
+
+  // Shown, the caption's icon follows every sample that changes its face, as the bar does.
+  objects_.processes[1].gdi = 7000;  // 70 %
+  Sample();
+  HICON later = smallIcon();
+  ASSERT_NE(later, hidden);
+  const std::vector<COLORREF> followed = PixelsOf(later, size);
+  EXPECT_NE(followed, shown) << "still the 60";
+  HICON drawnNow = MakeLiveIconFor(LiveIconKind::Small, main(), TheResourceState);
+  EXPECT_EQ(followed, PixelsOf(drawnNow, size)) << "the face of the latest sample";
+  DestroyIcon(drawnNow);
+}
+
+// The shell's own tooltip of an icon, when one is up: a tooltip window of Wine's tray window, not its balloon.
+HWND ShellTipShown() {
+  struct Search {
+    HWND tray;
+    HWND found;
+  } search{FindWindowW(L"Shell_TrayWnd", nullptr), nullptr};
+  EnumWindows(
+      [](HWND candidate, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        wchar_t className[64] = L"";
+        GetClassNameW(candidate, className, 64);
+        if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0 || GetWindow(candidate, GW_OWNER) != s->tray) return TRUE;
+        if ((GetWindowLongW(candidate, GWL_STYLE) & TTS_BALLOON) != 0 || !IsWindowVisible(candidate)) return TRUE;
+        s->found = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// Dispatches this thread's messages (the shell's notices to the window among them) until the condition holds
+// or five seconds have passed; the last answer.
+template <typename Condition>
+bool PumpedUntil(Condition condition) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > 5000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+  }
+  return true;
+}
+
+struct MenuWatch {
+  int ticks = 0;
+  bool menuSeen = false;
+  bool tipWithMenu = false;
+};
+MenuWatch TheMenuWatch;
+
+// While the command menu is up the shell's tooltip stays down, not over the menu's items: whether the click came
+// after the tip showed or before its delay was out.
+TEST_F(NotificationAreaTest, TheShellsTooltipIsDownWhileTheMenuIsUp) {
+  BuildAndSample();
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  ASSERT_NE(tray, nullptr);
+  RECT client{};
+  GetClientRect(tray, &client);
+  // The first icon stands at the right end of the tray.
+  const POINT onIcon{client.right - (GetSystemMetrics(SM_CXSMICON) + 4) / 2, client.bottom / 2};
+  POINT onScreen = onIcon;
+  ClientToScreen(tray, &onScreen);
+  const LPARAM at = MAKELPARAM(onIcon.x, onIcon.y);
+  for (const bool tipFirst : {true, false}) {
+    SCOPED_TRACE(tipFirst ? "the tip up first" : "a click at once");
+    SetCursorPos(onScreen.x, onScreen.y);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, at);
+    if (tipFirst) ASSERT_TRUE(PumpedUntil([] { return ShellTipShown() != nullptr; })) << "the shell shows the tip";
+
+    TheMenuWatch = {};
+    const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+      MenuWatch& watch = TheMenuWatch;
+      HWND menu = FindWindowW(L"#32768", nullptr);
+      if (!menu || !IsWindowVisible(menu)) return;
+      watch.menuSeen = true;
+      if (ShellTipShown()) watch.tipWithMenu = true;
+      if (++watch.ticks == 20) EndMenu();
+    });
+    // A right-click as the shell passes it on: the menu comes up, and is closed after two seconds.
+    PostMessageW(tray, WM_RBUTTONDOWN, MK_RBUTTON, at);
+    PostMessageW(tray, WM_RBUTTONUP, 0, at);
+    // X sends a move at the place of the release, which sets the shell's tip to show again.
+    PostMessageW(tray, WM_MOUSEMOVE, 0, at);
+    PumpedUntil([] { return TheMenuWatch.ticks >= 20; });
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(TheMenuWatch.menuSeen);
+    EXPECT_FALSE(TheMenuWatch.tipWithMenu);
+    // Closed, the menu gives the shell the tip back.
+    ASSERT_FALSE(CallsOf(NIM_MODIFY).empty());
+    EXPECT_EQ(CallsOf(NIM_MODIFY).back().tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%");
+    // The pointer leaves the icon, and the tip with it.
+    SetCursorPos(0, 0);
+    PostMessageW(tray, WM_MOUSEMOVE, 0, MAKELPARAM(0, 0));
+    PumpedUntil([] { return ShellTipShown() == nullptr; });
+  }
 }
 
 TEST_F(NotificationAreaTest, WithoutANotificationAreaTheWindowStaysInTheTaskbar) {
@@ -473,6 +579,136 @@ TEST_F(NotificationAreaTest, ANewTaskbarGetsTheIconAgain) {
   EXPECT_EQ(adds[0].tip, L"Memory 30% (22,981 MB free) \u00B7 GDI 50% \u00B7 User 2%") << "with the figures";
   EXPECT_EQ(adds[0].iconSize, 16);
   EXPECT_TRUE(ShellHasIcon(main()));
+}
+
+// A new taskbar while the window waits hidden in the notification area: where the shell refuses the new icon the
+// window comes back to the taskbar, minimised, so that it can be reached; where it takes it the window stays
+// hidden, with no taskbar button.
+TEST_F(NotificationAreaTest, ATaskbarCreatedWhileHiddenBringsTheWindowBackOnlyWhenTheIconIsRefused) {
+  for (const bool refused : {true, false}) {
+    SCOPED_TRACE(refused ? "refused" : "taken");
+    BuildAndSample();
+    ShowWindow(main(), SW_MINIMIZE);
+    ASSERT_FALSE(IsWindowVisible(main()));
+    NOTIFYICONDATAW forget{};
+    forget.cbSize = sizeof(forget);
+    forget.hWnd = main();
+    forget.uID = kNotificationIconId;
+    ASSERT_TRUE(Shell_NotifyIconW(NIM_DELETE, &forget)) << "as a restarted shell, it has forgotten the icon";
+    NoNotificationArea = refused;
+    SendMessageW(main(), TaskbarCreatedMessage(), 0, 0);
+    ASSERT_EQ(CallsOf(NIM_ADD).size(), 2u) << "the icon was offered again";
+    EXPECT_EQ(IsWindowVisible(main()) != FALSE, refused);
+    EXPECT_TRUE(IsIconic(main()));
+    EXPECT_EQ(ShellHasIcon(main()), !refused);
+    NoNotificationArea = false;
+    Handed.clear();
+    DestroyWindow(main());
+    delete window_;
+    window_ = nullptr;
+    app_.MainWindow = nullptr;
+  }
+}
+
+// The icon switched off and on while an alarm stands: the next sample's balloon says so again, once.
+TEST_F(NotificationAreaTest, TheIconSwitchedOffAndOnWhileAnAlarmStandsGivesItsBalloonAgain) {
+  TheMonitorSettings = MonitorSettings{};
+  BuildAndSample();
+  objects_.processes[1].gdi = 8500;  // 85 %: over the default 80 %
+  Sample();
+  const auto balloons = [] {
+    std::vector<std::wstring> found;
+    for (const HandedCall& call : Handed) {
+      if (call.flags & NIF_INFO) found.push_back(call.balloonText);
+    }
+    return found;
+  };
+  ASSERT_EQ(balloons().size(), 1u);
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_FALSE(ShellHasIcon(main()));
+  Sample();
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_TRUE(ShellHasIcon(main()));
+  Handed.clear();
+  Sample();
+  EXPECT_EQ(balloons(), std::vector<std::wstring>{L"GDI 85% used (explorer.exe: 8,500 of 10,000 GDI objects)"});
+  Handed.clear();
+  Sample();
+  EXPECT_TRUE(balloons().empty()) << "once, while the alarm stands";
+}
+
+// The GDI objects in use in this process, as its own handle table has them: each icon holds two bitmaps.
+int OwnGdiObjects() {
+  const tools::GdiHandleTable table(GetCurrentProcess());
+  const std::optional<int> objects = table.ObjectsInUse();
+  EXPECT_TRUE(objects.has_value()) << "the handle table could not be read";
+  return objects.value_or(-1);
+}
+
+// No leak in a monitor of leaks: while the shell refuses every change (before its TaskbarCreated), samples whose
+// face changes make icons that are all destroyed again (the GDI objects of the process stay as many); and once
+// the main window is destroyed while its streamer waves, none of the icons it made remains: neither those handed
+// to the shell nor the taskbar's of either pose.
+TEST_F(NotificationAreaTest, NoIconLeaksWhileTheShellRefusesChangesNorAfterTheWindowGoes) {
+  TheMonitorSettings.WaveLogo = 1;
+  BuildAndSample();
+  ShowWindow(main(), SW_MINIMIZE);
+  Sample();
+  RefuseModify = true;
+  const int refusing = OwnGdiObjects();
+  const std::size_t offeredBefore = CallsOf(NIM_MODIFY).size();
+  for (int sample = 0; sample < 10; ++sample) {
+    objects_.processes[1].gdi = sample % 2 == 0 ? 7000 : 5000;  // 70 %, then the 50 % the shell still shows
+    Sample();
+  }
+  EXPECT_EQ(CallsOf(NIM_MODIFY).size() - offeredBefore, 5u) << "each face unlike the shell's was offered";
+  EXPECT_EQ(OwnGdiObjects(), refusing);
+
+  // The icon off: the minimised window in the taskbar, its icon waving between its two poses.
+  RefuseModify = false;
+  SendMessageW(main(), WM_SYSCOMMAND, CM_TRAY_ICON, 0);
+  ASSERT_TRUE(IsWindowVisible(main()) && IsIconic(main()));
+  std::vector<HICON> made;
+  for (const HandedCall& call : Handed) {
+    if (call.iconHandle) made.push_back(call.iconHandle);
+  }
+  ASSERT_FALSE(made.empty());
+  for (int sample = 0; sample < 3; ++sample) {
+    Sample();
+    UpdateWindow(main());  // the paint of the minimised window's icon area hands the taskbar its new pose
+    for (const WPARAM which : {ICON_BIG, ICON_SMALL}) {
+      made.push_back(reinterpret_cast<HICON>(SendMessageW(main(), WM_GETICON, which, 0)));
+    }
+  }
+  ASSERT_NE(made[made.size() - 2], made[made.size() - 4]) << "the streamer of the big icon waves";
+  DestroyWindow(main());
+  for (std::size_t index = 0; index < made.size(); ++index) {
+    EXPECT_FALSE(IconExists(made[index])) << "icon " << index << " of " << made.size() << " remains";
+  }
+}
+
+// On the host, samples taken while the window is minimised change no LED counter and ask no repaint of one; the
+// restore shows the latest figures.
+TEST_F(NotificationAreaTest, WhileMinimisedTheCountersStayAndTheRestoreShowsTheLatest) {
+  BuildAndSample();
+  ShowWindow(main(), SW_SHOWNORMAL);
+  UpdateWindow(main());
+  TLedCounter* gdi = ResourceCounters[static_cast<int>(ResourceKind::Gdi)];
+  ASSERT_NE(gdi, nullptr);
+  ASSERT_EQ(gdi->Value, 5000) << "explorer.exe's 5,000 of 10,000 left";
+  ShowWindow(main(), SW_MINIMIZE);
+  ASSERT_TRUE(IsIconic(main()));
+  objects_.processes[1].gdi = 6000;
+  Sample();
+  Sample();
+  EXPECT_EQ(gdi->Value, 5000);
+  for (int cell = 0; cell < gdi->DigitCount; ++cell) {
+    EXPECT_FALSE(GetUpdateRect(gdi->Cells[cell]->HWindow, nullptr, FALSE)) << "cell " << cell << " asks a repaint";
+  }
+  SendMessageW(main(), kNotificationIconMessage, kNotificationIconId, WM_LBUTTONUP);
+  ASSERT_FALSE(IsIconic(main()));
+  UpdateWindow(main());
+  EXPECT_EQ(gdi->Value, 4000);
 }
 
 TEST_F(NotificationAreaTest, TheIconGoesWithTheWindowAndAtTheSessionsEnd) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/help.h"
+#include "display/window_scale_win.h"
 #include "framework/application.h"
 #include "framework/window.h"
 #include "resources/resource_ids.h"
@@ -127,7 +128,8 @@ struct ExpectedControl {
   int limit;
 };
 
-// In creation (tab and Z) order; the last six rows exist on Windows 3.1 only. The edits show SettingsBefore().
+// In creation (tab and Z) order; the last six rows exist on Windows 3.1 only. The edits show SettingsBefore(); each
+// stands centred on the layout's 24-pixel place, as high as a line of the template's font (13 pixels) and its frame.
 const ExpectedControl kExpectedControls[] = {
     {Kind::DefaultButton, IDOK, L"Ok", {30, 192, 60, 30}, 0},
     {Kind::DefaultButton, IDCANCEL, L"Cancel", {135, 192, 60, 30}, 0},
@@ -138,22 +140,22 @@ const ExpectedControl kExpectedControls[] = {
     {Kind::Check, 219, L"Start Iconic", {20, 74, 124, 20}, 0},
     {Kind::Check, IDC_WAVE_LOGO_BOX, L"Wave Logo", {20, 96, 124, 20}, 0},
     {Kind::Group, 208, L" Test Every", {12, 122, 140, 50}, 0},
-    {Kind::Edit, 212, L"2", {24, 142, 26, 24}, 2},
+    {Kind::Edit, 212, L"2", {24, 145, 26, 17}, 2},
     {Kind::Label, -1, L"Second(s)", {54, 146, 80, 24}, 0},
     {Kind::Group, 209, L" Alarm Thresholds", {164, 12, 160, 160}, 0},
     {Kind::Label, -1, L"Global Mem (k)", {172, 36, 112, 20}, 0},
-    {Kind::Edit, 213, L"12345", {278, 32, 42, 24}, 4},
+    {Kind::Edit, 213, L"12345", {278, 35, 42, 17}, 4},
     {Kind::Label, -1, L"GDI Heap", {172, 63, 100, 20}, 0},
-    {Kind::Edit, 214, L"82", {278, 59, 26, 24}, 2},
+    {Kind::Edit, 214, L"82", {278, 62, 26, 17}, 2},
     {Kind::Label, -1, L"%", {308, 63, 12, 20}, 0},
     {Kind::Label, -1, L"User Heap", {172, 90, 100, 20}, 0},
-    {Kind::Edit, 215, L"81", {278, 86, 26, 24}, 2},
+    {Kind::Edit, 215, L"81", {278, 89, 26, 17}, 2},
     {Kind::Label, -1, L"%", {308, 90, 12, 20}, 0},
     {Kind::Label, -1, L"Menu Heap", {172, 117, 100, 20}, 0},
-    {Kind::Edit, 216, L"83", {278, 113, 26, 24}, 2},
+    {Kind::Edit, 216, L"83", {278, 116, 26, 17}, 2},
     {Kind::Label, -1, L"%", {308, 117, 12, 20}, 0},
     {Kind::Label, -1, L"String Heap", {172, 144, 100, 20}, 0},
-    {Kind::Edit, 217, L"84", {278, 140, 26, 24}, 2},
+    {Kind::Edit, 217, L"84", {278, 143, 26, 17}, 2},
     {Kind::Label, -1, L"%", {308, 144, 12, 20}, 0},
 };
 
@@ -311,6 +313,57 @@ TEST_F(OptionsDialogTest, ControlsInCreationOrderOnWindows30And31) {
       if (e.kind == Kind::Edit) {
         EXPECT_EQ(s.limit, e.limit);
       }
+    }
+  }
+}
+
+// At factors 1, 2 and 3 each edit box is as high as a line of its font and its frame (a one-pixel border and the
+// control's one-pixel margin, above and below), its text as far from the top as from the bottom, and the box
+// centred on the layout's place for it (x, y, height of the layout at factor 1).
+TEST_F(OptionsDialogTest, EachEditBoxIsItsTextAndFrameHighAndCentredAtEveryFactor) {
+  struct Slot {
+    int id;
+    int y;
+  };
+  const Slot slots[] = {{212, 142}, {213, 32}, {214, 59}, {215, 86}, {216, 113}, {217, 140}};
+  TheResourceState.IsWin31 = 1;
+  for (const int factor : {1, 2, 3}) {
+    SCOPED_TRACE(testing::Message() << "factor " << factor);
+    HoldDpi(MainWindow(), 96 * factor);
+    struct Seen {
+      RECT place{};
+      RECT client{};
+      RECT text{};
+      int line = 0;
+    };
+    std::vector<Seen> seen;
+    RunDialog([&](HWND dialog) {
+      for (const Slot& slot : slots) {
+        HWND edit = GetDlgItem(dialog, slot.id);
+        Seen one;
+        GetWindowRect(edit, &one.place);
+        MapWindowPoints(HWND_DESKTOP, dialog, reinterpret_cast<POINT*>(&one.place), 2);
+        GetClientRect(edit, &one.client);
+        SendMessageW(edit, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&one.text));
+        HDC dc = GetDC(edit);
+        HGDIOBJ before = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(edit, WM_GETFONT, 0, 0)));
+        TEXTMETRICW metrics{};
+        GetTextMetricsW(dc, &metrics);
+        SelectObject(dc, before);
+        ReleaseDC(edit, dc);
+        one.line = metrics.tmHeight;
+        seen.push_back(one);
+      }
+      Press(dialog, IDCANCEL);
+    });
+    ASSERT_EQ(seen.size(), std::size(slots));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "edit " << slots[i].id);
+      const Seen& s = seen[i];
+      EXPECT_EQ(s.place.bottom - s.place.top, s.line + 4) << "a line of " << s.line << " px and the frame";
+      EXPECT_EQ(s.text.top, s.client.bottom - s.text.bottom) << "the text centred";
+      const int slotMiddleTwice = 2 * slots[i].y * factor + 24 * factor;
+      EXPECT_LE(std::abs(s.place.top + s.place.bottom - slotMiddleTwice), 1) << "centred on its place";
     }
   }
 }

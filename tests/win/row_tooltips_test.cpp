@@ -22,6 +22,7 @@
 #include "settings/monitor_settings.h"
 #include "tests/win/described_gui_objects.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/window_test_helpers.h"
 
 namespace galemetr::test {
 namespace {
@@ -39,7 +40,7 @@ HWND RowTooltipsOf(HWND window) {
         wchar_t className[64] = L"";
         GetClassNameW(candidate, className, 64);
         if (lstrcmpiW(className, TOOLTIPS_CLASSW) != 0) return TRUE;
-        // The control has no owner: it is the one whose tools lie on the window.
+        // The control whose tools lie on the window.
         TTTOOLINFOW tool{};
         tool.cbSize = TTTOOLINFOW_V2_SIZE;
         if (!SendMessageW(candidate, TTM_ENUMTOOLSW, 0, reinterpret_cast<LPARAM>(&tool)) || tool.hwnd != s->owner) {
@@ -151,6 +152,22 @@ TEST_F(RowTooltipsTest, TheForecastAndTheOneFullSooner) {
   EXPECT_EQ(TipText(ResourceKind::User), L"Session: 5,000 of 65,536 USER objects");
 }
 
+// A registry quota outside Windows' range is forecast against the end it is taken at, and the tip says so: a USER
+// quota of 30,000 is 18,000; a GDI quota of 100 is 256, though the session is the tighter limit there.
+TEST_F(RowTooltipsTest, AQuotaOutsideWindowsRangeIsSaidWithTheRegistrysFigure) {
+  ScenarioResult parsed = ParseScenario(
+      "[host]\nphysical memory = 8G\nuser quota = 30000\ngdi quota = 100\n"
+      "[process]\nname = busy\nimage = busy.exe\nid = 77\n[timeline]\nfree=4G gdi=65000 user=17500 busy=50/17000\n",
+      "quota.scn");
+  ASSERT_TRUE(parsed.machine.has_value()) << parsed.error.Describe();
+  parsed.machine->clock = FakeClock::Fixed;
+  FakeProbe probe(std::move(*parsed.machine));
+  BuildAndSample(probe);
+  EXPECT_EQ(TipText(ResourceKind::User),
+            L"busy.exe: 17,000 of 18,000 USER objects\nUSER quota 18,000 (registry 30,000)");
+  EXPECT_EQ(TipText(ResourceKind::Gdi), L"Session: 65,000 of 65,536 GDI objects\nGDI quota 256 (registry 100)");
+}
+
 // The whole road: the mouse on the row reaches the control through its hook on the window, and after its delay
 // the tip shows the row's text.
 TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
@@ -176,6 +193,10 @@ TEST_F(RowTooltipsTest, TheTipShowsWhileTheMouseRestsOnTheRow) {
   wchar_t shown[128] = L"";
   GetWindowTextW(control, shown, 128);
   EXPECT_STREQ(shown, L"explorer.exe: 9,500 of 10,000 GDI objects");
+  // The tip is no window of the taskbar's: only the main window has a button there.
+  EXPECT_TRUE(TaskbarShowsButtonFor(window_->HWindow));
+  ASSERT_TRUE(IsWindowVisible(control));
+  EXPECT_FALSE(TaskbarShowsButtonFor(control));
 }
 
 TEST_F(RowTooltipsTest, OneToolPerRowAcrossTheRow) {

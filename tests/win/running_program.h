@@ -67,8 +67,10 @@ inline HWND FindWindowOfProcess(DWORD process, const wchar_t* className, const w
 class RunningProgram {
  public:
   RunningProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& environment,
-                 const std::optional<std::filesystem::path>& standardError = std::nullopt)
-      : process_(StartProgram(exe, environment, standardError)), id_(process_ ? GetProcessId(process_) : 0) {}
+                 const std::optional<std::filesystem::path>& standardError = std::nullopt,
+                 const std::wstring& arguments = L"")
+      : process_(StartProgram(exe, environment, standardError, arguments)),
+        id_(process_ ? GetProcessId(process_) : 0) {}
   ~RunningProgram() {
     if (process_) WaitForExit(process_, 0);  // terminates a copy that a failed test left running
   }
@@ -83,6 +85,18 @@ class RunningProgram {
     HWND found = nullptr;
     Eventually([&] { return (found = FindOwnWindow(className, caption)) != nullptr; }, timeout);
     return found;
+  }
+
+  // The same once it is shown: a window the program fills before it shows it (a message box, the help) is read
+  // only then.
+  HWND WaitForShownWindow(const wchar_t* className, const wchar_t* caption,
+                          std::chrono::milliseconds timeout = std::chrono::milliseconds(20000)) const {
+    HWND found = nullptr;
+    Eventually([&] {
+      found = FindOwnWindow(className, caption);
+      return found && IsWindowVisible(found);
+    }, timeout);
+    return found && IsWindowVisible(found) ? found : nullptr;
   }
 
   // The main window, once the program has shown it and reached its message loop.

@@ -59,9 +59,10 @@ std::wstring BuildEnvironment(const std::vector<ChildEnvironment>& extra) {
 }  // namespace
 
 HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra,
-                    const std::optional<std::filesystem::path>& standardError) {
+                    const std::optional<std::filesystem::path>& standardError, const std::wstring& arguments) {
   std::wstring environment = BuildEnvironment(extra);
   std::wstring commandLine = L"\"" + exe.wstring() + L"\"";
+  if (!arguments.empty()) commandLine += L" " + arguments;
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
   HANDLE errorFile = INVALID_HANDLE_VALUE;

@@ -35,9 +35,10 @@ struct ChildEnvironment {
 };
 
 // Starts a program with the runner's environment plus the given variables, its standard error going to the file
-// when one is named (made afresh); returns its process handle.
+// when one is named (made afresh), the arguments after its name; returns its process handle.
 HANDLE StartProgram(const std::filesystem::path& exe, const std::vector<ChildEnvironment>& extra,
-                    const std::optional<std::filesystem::path>& standardError = std::nullopt);
+                    const std::optional<std::filesystem::path>& standardError = std::nullopt,
+                    const std::wstring& arguments = L"");
 // Waits at most timeoutMs for the process to end; returns its exit status, or nothing when it is still running
 // (it is then terminated).
 std::optional<DWORD> WaitForExit(HANDLE process, DWORD timeoutMs);

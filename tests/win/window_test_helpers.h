@@ -15,6 +15,9 @@
 #include <thread>
 #include <vector>
 
+#include <shellapi.h>
+
+#include "display/notification_icon_win.h"
 #include "framework/window_class.h"
 
 namespace galemetr::test {
@@ -39,6 +42,47 @@ class WindowTest : public ::testing::Test {
     }
   }
 };
+
+// Whether the real shell holds an icon of the window's (of this process or another): only an icon it has can be
+// modified.
+inline bool ShellHasIcon(HWND window) {
+  NOTIFYICONDATAW data{};
+  data.cbSize = sizeof(data);
+  data.hWnd = window;
+  data.uID = kNotificationIconId;
+  return Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// Whether the taskbar of Wine's desktop shows a button for the window, as the user would see it. Its buttons are
+// children of "Shell_TrayWnd" whose control id is the window's handle; the shell brings them up to date when a
+// top-level window is made or destroyed, so one is made and destroyed first and the shell given time to follow.
+inline bool TaskbarShowsButtonFor(HWND window) {
+  HWND tray = FindWindowW(L"Shell_TrayWnd", nullptr);
+  if (!tray) return false;
+  DestroyWindow(CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+  const auto shown = [&] {
+    for (HWND button = FindWindowExW(tray, nullptr, L"Button", nullptr); button;
+         button = FindWindowExW(tray, button, L"Button", nullptr)) {
+      if (IsWindowVisible(button) && GetWindowLongPtrW(button, GWLP_ID) == reinterpret_cast<LONG_PTR>(window)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  // The shell hears of the new window through a posted notice: up to a second for it to follow.
+  const DWORD start = GetTickCount();
+  bool seen = shown();
+  while (GetTickCount() - start < 1000) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&message);
+      DispatchMessageW(&message);
+    }
+    seen = shown();
+  }
+  return seen;
+}
 
 // What an "Error" message box showed.
 struct SeenErrorBox {
@@ -201,6 +245,15 @@ inline int GdiObjectsInUse() {
   const DWORD count = GetGuiResources(GetCurrentProcess(), GR_GDIOBJECTS);
   if (count != 0) return static_cast<int>(count);
   return -PensStillAvailable(200000);
+}
+
+// Whether the icon has not been destroyed.
+inline bool IconExists(HICON icon) {
+  ICONINFO info{};
+  if (!GetIconInfo(icon, &info)) return false;
+  DeleteObject(info.hbmColor);
+  DeleteObject(info.hbmMask);
+  return true;
 }
 
 // The watchdog's quit parameter: a test that sees it as the status knows its loop did not end by itself.
