@@ -508,7 +508,8 @@ TEST(SettingsFileOnWindows, AnExtendedPathOfAnyLengthIsSavedAtEachEdge) {
     // \\?\<folder>\<names of at most 200>\GUSTVANE.INI, `length` characters in all.
     std::wstring path = L"\\\\?\\" + folder.path().native();
     const std::size_t folderLength = length - std::wstring(L"\\GUSTVANE.INI").size();
-    while (folderLength - path.size() > 201) path += L"\\" + std::wstring(200, L'd');
+    // The last name keeps at least one letter, whatever the length of the temp folder's name leaves.
+    while (folderLength - path.size() > 202) path += L"\\" + std::wstring(200, L'd');
     path += L"\\" + std::wstring(folderLength - path.size() - 1, L'e');
     const std::filesystem::path ini = path + L"\\GUSTVANE.INI";
     ASSERT_EQ(ini.native().size(), length);
