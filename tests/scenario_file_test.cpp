@@ -8,14 +8,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <iterator>
-#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -24,6 +21,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "settings/monitor_settings.h"
+#include "tests/finishes_within.h"
 
 namespace galemetr {
 namespace {
@@ -390,15 +388,6 @@ TEST(ScenarioFileTest, AFileThatIsMissingOrLargerThanOneMegabyteIsRefused) {
   fs::remove_all(folder);
 }
 
-// Loads on another thread, so that a read that never ends fails the test by name.
-std::optional<ScenarioResult> LoadWithin(const fs::path& file, std::chrono::seconds limit) {
-  auto loading = std::make_shared<std::promise<ScenarioResult>>();
-  std::future<ScenarioResult> loaded = loading->get_future();
-  std::thread([loading, file] { loading->set_value(LoadScenarioFile(file)); }).detach();
-  if (loaded.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  return loaded.get();
-}
-
 TEST(ScenarioFileTest, ADeviceAPipeAFolderOrALinkToThemIsRefusedAtOnceByName) {
   const fs::path folder =
       fs::temp_directory_path() / ("galemetr-scenario-devices-" + std::to_string(std::random_device{}()));
@@ -422,7 +411,8 @@ TEST(ScenarioFileTest, ADeviceAPipeAFolderOrALinkToThemIsRefusedAtOnceByName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file.string());
-    const std::optional<ScenarioResult> result = LoadWithin(c.file, std::chrono::seconds(3));
+    const std::optional<ScenarioResult> result =
+        test::FinishesWithin(std::chrono::seconds(3), [file = c.file] { return LoadScenarioFile(file); });
     ASSERT_TRUE(result) << "the load did not end within 3 s";
     EXPECT_FALSE(result->machine.has_value());
     EXPECT_EQ(result->error.Describe(), c.file.string() + ": " + c.reason);

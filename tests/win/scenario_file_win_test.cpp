@@ -5,16 +5,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <future>
-#include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "framework/text_encoding.h"
 #include "sampling/scenario_file.h"
+#include "tests/finishes_within.h"
 #include "tests/win/host_files.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
@@ -23,15 +21,6 @@ namespace galemetr::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Loads on another thread, so that a read that never ends fails the test by name.
-std::optional<ScenarioResult> LoadWithin(const fs::path& file, std::chrono::seconds limit) {
-  auto loading = std::make_shared<std::promise<ScenarioResult>>();
-  std::future<ScenarioResult> loaded = loading->get_future();
-  std::thread([loading, file] { loading->set_value(LoadScenarioFile(file)); }).detach();
-  if (loaded.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  return loaded.get();
-}
 
 const std::wstring kHostScenario = WideFromUtf8(GALEMETR_SOURCE_DIR "/scenarios/win30-standard.scn");
 
@@ -70,7 +59,8 @@ TEST(ScenarioFileUnderWine, DevicesPipesAndLinksToThemAreRefusedAtOnceByName) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(Utf8Path(c.file));
-    const std::optional<ScenarioResult> result = LoadWithin(c.file, std::chrono::seconds(3));
+    const std::optional<ScenarioResult> result =
+        FinishesWithin(std::chrono::seconds(3), [file = c.file] { return LoadScenarioFile(file); });
     ASSERT_TRUE(result) << "the load did not end within 3 s";
     EXPECT_FALSE(result->machine.has_value());
     EXPECT_EQ(result->error.Describe(), Utf8Path(c.file) + ": " + c.reason);

@@ -17,6 +17,7 @@
 #include "settings/settings_file.h"
 #include "settings/settings_file_platform.h"
 #include "settings/settings_path.h"
+#include "tests/finishes_within.h"
 #include "tests/win/host_files.h"
 #include "tests/win/win_test_support.h"
 
@@ -345,15 +346,9 @@ TEST(SettingsFileOnWindows, ASaveWhileAnotherProgramHoldsTheFileOpenLandsOrIsRep
   }
 }
 
-// Runs LoadSettings on another thread, so that a read that never ends fails the test by name instead of
-// holding the runner until its time-out.
 std::optional<SaveResult> LoadWithin(MonitorSettings& settings, const std::filesystem::path& ini,
                                      std::chrono::seconds limit) {
-  auto loading = std::make_shared<std::promise<SaveResult>>();
-  std::future<SaveResult> loaded = loading->get_future();
-  std::thread([loading, &settings, ini] { loading->set_value(LoadSettings(settings, ini)); }).detach();
-  if (loaded.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  return loaded.get();
+  return FinishesWithin(limit, [&settings, ini] { return LoadSettings(settings, ini); });
 }
 
 TEST(SettingsFileOnWindows, ADeviceOrAPipeAsTheSettingsFileIsLeftAloneAtOnce) {
