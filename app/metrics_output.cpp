@@ -34,20 +34,34 @@ double SecondsSince1970() {
   return static_cast<double>(milliseconds) / 1000.0;
 }
 
-MetricsOutput::MetricsOutput(const std::filesystem::path& folder) : file_(folder, *this) {}
+namespace {
+
+// The terminal server's session of this process (each of a user's sessions has its own).
+std::uint32_t ThisSession() {
+  DWORD session = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &session);
+  return session;
+}
+
+}  // namespace
+
+MetricsOutput::MetricsOutput(const std::filesystem::path& folder, std::uint32_t sessionId)
+    : file_(folder, MetricsFileName(sessionId), *this) {
+  text_.ShareLabel("session", std::to_string(sessionId));
+}
 
 void MetricsOutput::AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe) {
   const MetricsFigures figures{state, settings, kVersion, SecondsSince1970(), GuiObjectFiguresOf(state, probe)};
   WriteMetrics(figures, text_);
   // A text cut short is never published; the capacity holds the fullest state with room to spare.
-  if (text_.Fits()) file_.Publish(text_.Text());
+  if (text_.Fits()) writer_.Hand(text_.Text());
 }
 
 void MetricsOutput::Say(std::string_view line) { SayOnStandardError(line); }
 
 void StartMetricsOutput(const MetricsFolderChoice& choice, std::optional<MetricsOutput>& output) {
   if (!choice.Refusal.empty()) SayOnStandardError(choice.Refusal);
-  if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)));
+  if (!choice.Folder.empty()) output.emplace(std::filesystem::path(WideFromUtf8(choice.Folder)), ThisSession());
 }
 
 }  // namespace galemetr

@@ -2,6 +2,7 @@
 // at the end of the run.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string_view>
@@ -10,6 +11,7 @@
 #include "metrics/galemetr_metrics.h"
 #include "metrics/metrics_file.h"
 #include "metrics/metrics_folder.h"
+#include "metrics/metrics_writer.h"
 #include "sampling/resource_state.h"
 #include "sampling/system_probe.h"
 #include "settings/monitor_settings.h"
@@ -23,9 +25,10 @@ double SecondsSince1970();
 
 class MetricsOutput : public MetricsMessages {
  public:
-  explicit MetricsOutput(const std::filesystem::path& folder);
+  // The file of this session in `folder`, its series labelled with the session.
+  MetricsOutput(const std::filesystem::path& folder, std::uint32_t sessionId);
 
-  // Writes the latest sample's figures as the whole file, with the GUI objects' figures where the probe has them.
+  // Hands the latest sample's figures to the writer's thread as the whole file, with the GUI objects' figures where the probe has them.
   void AfterSample(const ResourceState& state, const MonitorSettings& settings, SystemProbe& probe);
 
   // "galemetr: <line>" on standard error.
@@ -34,6 +37,7 @@ class MetricsOutput : public MetricsMessages {
  private:
   ExpositionText text_{kMetricsTextCapacity};
   MetricsFile file_;
+  MetricsWriter writer_{file_, kMetricsTextCapacity};  // after the file: stopped before the file is removed
 };
 
 // Made when the settings file names a metrics folder; a value that is refused is said on standard error and

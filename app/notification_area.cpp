@@ -99,7 +99,7 @@ void TMonitorWindow::CmTrayIcon(TMessage&) {
   // A save that could not be made is said, never shown as done; the switch stays in force for this run.
   const std::filesystem::path file = SettingsFilePath();
   const SaveResult saved = SaveTrayIconSetting(TheMonitorSettings, file);
-  if (!saved) ShowErrorBox(HWindow, SaveFailureMessage(file, saved.failure), MB_OK);
+  if (!saved) ShowErrorBox(HWindow, SaveFailureMessage(file, saved), MB_OK);
   CheckTrayIconItem(HWindow);
   if (WantsNotificationIcon()) {
     TheNotificationIcon.Add(HWindow, TheResourceState);

@@ -3,8 +3,10 @@
 #include "display/monitor_window.h"
 
 #include <cwchar>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "display/display_font.h"
 #include "display/led_counter.h"
@@ -28,6 +30,8 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "sampling/sampling_cycle.h"
+#include "settings/monitor_settings.h"
+#include "settings/settings_file.h"
 #include "settings/settings_path.h"
 
 namespace galemetr {
@@ -165,13 +169,16 @@ void DrawUnitMark(const ScaledFace& face, const ResourceState& state) {
 }
 
 // The settings, read once at start, the metrics folder with them; a write-back that fails is said on standard
-// error, the values read staying in force.
+// error, the values read staying in force. Old new files of crashed saves are looked for on a thread of its own,
+// which ends by itself: a folder of many thousands of names never holds up the window (removing only files older
+// than a minute, it cannot meet a save of this run).
 void LoadSettingsAtStart(MonitorSettings& settings) {
   const std::filesystem::path file = SettingsFilePath();
+  std::thread([file] { RemoveStaleTemporaryFiles(file); }).detach();
   std::string text;
-  const SaveResult saved = LoadSettings(settings, file, &text);
+  const SaveResult saved = ReadSettingsAndWriteBack(settings, file, &text);
   TheMetricsFolderChoice = ChooseMetricsFolder(text);
-  if (!saved) WriteErrorLine(SaveFailureMessage(file, saved.failure));
+  if (!saved) WriteErrorLine(SaveFailureMessage(file, saved));
 }
 
 }  // namespace

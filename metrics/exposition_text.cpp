@@ -84,18 +84,32 @@ void ExpositionText::StartSample(std::span<const MetricLabel> labels) {
     Append("\n");
   }
   Append(familyName_);
-  if (!labels.empty()) {
+  const bool shared = !sharedLabelName_.empty();
+  if (!labels.empty() || shared) {
     Append("{");
     for (std::size_t i = 0; i < labels.size(); ++i) {
       if (i > 0) Append(",");
-      Append(labels[i].Name);
-      Append("=\"");
-      AppendLabelValue(labels[i].Value);
-      Append("\"");
+      AppendLabel(labels[i].Name, labels[i].Value);
+    }
+    if (shared) {
+      if (!labels.empty()) Append(",");
+      AppendLabel(sharedLabelName_, sharedLabelValue_);
     }
     Append("}");
   }
   Append(" ");
+}
+
+void ExpositionText::AppendLabel(std::string_view name, std::string_view value) {
+  Append(name);
+  Append("=\"");
+  AppendLabelValue(value);
+  Append("\"");
+}
+
+void ExpositionText::ShareLabel(std::string_view name, std::string_view value) {
+  sharedLabelName_ = name;
+  sharedLabelValue_ = value;
 }
 
 void ExpositionText::Append(std::string_view part) {

@@ -37,6 +37,10 @@ class ExpositionText {
   void Sample(std::int64_t value) { Sample({}, value); }
   void Sample(double value) { Sample({}, value); }
 
+  // A label every sample ends with from now on (a session's, which keeps its series apart from another
+  // session's in the same folder); the name is the program's own, the value is escaped like any other.
+  void ShareLabel(std::string_view name, std::string_view value);
+
   std::string_view Text() const { return text_; }
   // False once something did not fit: the text is then not a whole exposition.
   bool Fits() const { return fits_; }
@@ -44,6 +48,7 @@ class ExpositionText {
  private:
   void StartSample(std::span<const MetricLabel> labels);
   void Append(std::string_view part);
+  void AppendLabel(std::string_view name, std::string_view value);
   void AppendLabelValue(std::string_view value);
   void AppendNumber(std::int64_t value);
   void AppendNumber(double value);
@@ -55,6 +60,8 @@ class ExpositionText {
   MetricType familyType_ = MetricType::Gauge;
   std::string_view familyHelp_;
   bool familyWritten_ = true;
+  std::string sharedLabelName_;
+  std::string sharedLabelValue_;
 };
 
 }  // namespace galemetr

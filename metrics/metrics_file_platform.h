@@ -8,6 +8,13 @@
 
 namespace galemetr::platform_metrics {
 
+enum class ReplaceResult {
+  Replaced,
+  NameTaken,  // something has the new file's name; nothing was written
+  HeldOpen,   // a reader holds the file open without delete sharing (Win32), so it cannot be replaced now
+  Failed,     // `error` says why
+};
+
 // Puts new bytes in place of a file in one step, through a new file of another name beside it. Made once per
 // file, so that a replace allocates nothing.
 class FileReplacer {
@@ -17,17 +24,15 @@ class FileReplacer {
   FileReplacer(const FileReplacer&) = delete;
   FileReplacer& operator=(const FileReplacer&) = delete;
 
-  // Writes `bytes` as the new file, created only where nothing has its name, so never through a link (what has
-  // the name is removed, a link itself and never what it points to, and the creation tried once more), then
-  // moves it over the file. A move that the system refuses because a reader holds the file open (Win32,
-  // without delete sharing) is tried `attempts` times in all, a few milliseconds apart. On failure the new file
-  // is gone and the file is as it was; `error` says why.
-  bool Replace(std::string_view bytes, int attempts, std::error_code& error);
-
-  // Removes the file and the new file; a file that is not there is no failure.
-  void RemoveBoth();
+  // Writes `bytes` as the new file, created only where nothing has its name (so never through a link), then
+  // moves it over the file in one try that never waits (a reader's handle that refuses the move, on Win32,
+  // gives HeldOpen; the caller tries again when it will). On anything but Replaced the new file is gone (or was
+  // never made) and the file is as it was.
+  ReplaceResult Replace(std::string_view bytes, std::error_code& error);
 
  private:
+  ReplaceResult MoveOver(void* handle, std::error_code& error);
+
   struct Names;
   std::unique_ptr<Names> names_;
 };

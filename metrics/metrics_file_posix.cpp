@@ -18,10 +18,6 @@ constexpr mode_t kReadableByAll = 0644;
 
 std::error_code LastError() { return std::error_code(errno, std::generic_category()); }
 
-int CreateNew(const fs::path& file) {
-  return open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kReadableByAll);
-}
-
 }  // namespace
 
 struct FileReplacer::Names {
@@ -34,21 +30,14 @@ FileReplacer::FileReplacer(const fs::path& file, const fs::path& newFile)
 
 FileReplacer::~FileReplacer() = default;
 
-// A rename is never refused for a reader here: `attempts` has nothing to wait for.
-bool FileReplacer::Replace(std::string_view bytes, int, std::error_code& error) {
+// A rename is never refused for a reader here.
+ReplaceResult FileReplacer::Replace(std::string_view bytes, std::error_code& error) {
   const char* newFile = names_->newFile.c_str();
-  int fd = CreateNew(names_->newFile);
-  // Something has the name (left by a crash, or planted): unlink removes a link itself, not its target.
-  if (fd < 0 && errno == EEXIST) {
-    if (unlink(newFile) != 0) {
-      error = LastError();
-      return false;
-    }
-    fd = CreateNew(names_->newFile);
-  }
+  const int fd = open(newFile, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, kReadableByAll);
   if (fd < 0) {
+    if (errno == EEXIST) return ReplaceResult::NameTaken;
     error = LastError();
-    return false;
+    return ReplaceResult::Failed;
   }
   errno = 0;  // a write that takes no byte sets none
   if (!platform_files::WriteAll(fd, bytes)) {
@@ -56,13 +45,9 @@ bool FileReplacer::Replace(std::string_view bytes, int, std::error_code& error) 
   }
   if (close(fd) != 0 && !error) error = LastError();
   if (!error && rename(newFile, names_->file.c_str()) != 0) error = LastError();
+  // The name was free and the file is ours: nothing else can be at it.
   if (error) unlink(newFile);
-  return !error;
-}
-
-void FileReplacer::RemoveBoth() {
-  unlink(names_->newFile.c_str());
-  unlink(names_->file.c_str());
+  return error ? ReplaceResult::Failed : ReplaceResult::Replaced;
 }
 
 }  // namespace galemetr::platform_metrics

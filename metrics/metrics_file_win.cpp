@@ -20,8 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr DWORD kRetryPauseMs = 5;
-
 std::error_code ErrorOf(DWORD code) { return std::error_code(static_cast<int>(code), std::system_category()); }
 
 // CREATE_NEW refuses a name that is taken and the reparse-point flag keeps a link from being followed; no
@@ -58,47 +56,38 @@ FileReplacer::FileReplacer(const fs::path& file, const fs::path& newFile) : name
 
 FileReplacer::~FileReplacer() = default;
 
-bool FileReplacer::Replace(std::string_view bytes, int attempts, std::error_code& error) {
+// One try: the caller decides when to try again, so that no thread of the window ever waits for a reader.
+ReplaceResult FileReplacer::MoveOver(void* handle, std::error_code& error) {
+  if (SetFileInformationByHandle(handle, FileRenameInfo, names_->rename.data(),
+                                 static_cast<DWORD>(names_->rename.size()))) {
+    return ReplaceResult::Replaced;
+  }
+  const DWORD code = GetLastError();
+  error = ErrorOf(code);
+  return IsHeldOpen(code) ? ReplaceResult::HeldOpen : ReplaceResult::Failed;
+}
+
+ReplaceResult FileReplacer::Replace(std::string_view bytes, std::error_code& error) {
   HANDLE handle = CreateNew(names_->newFile);
-  // Something has the name (left by a crash, or planted): DeleteFileW removes a link itself, not its target.
-  if (handle == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS) {
-    if (!DeleteFileW(names_->newFile.c_str())) {
-      error = ErrorOf(GetLastError());
-      return false;
-    }
-    handle = CreateNew(names_->newFile);
-  }
   if (handle == INVALID_HANDLE_VALUE) {
-    error = ErrorOf(GetLastError());
-    return false;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS) return ReplaceResult::NameTaken;
+    error = ErrorOf(code);
+    return ReplaceResult::Failed;
   }
-  bool moved = false;
+  ReplaceResult result = ReplaceResult::Failed;
   if (!platform_files::WriteAll(handle, bytes)) {
     error = ErrorOf(GetLastError());
   } else {
-    for (int attempt = 1;; ++attempt) {
-      moved = SetFileInformationByHandle(handle, FileRenameInfo, names_->rename.data(),
-                                         static_cast<DWORD>(names_->rename.size()));
-      if (moved) break;
-      const DWORD code = GetLastError();
-      error = ErrorOf(code);
-      if (!IsHeldOpen(code) || attempt >= attempts) break;
-      Sleep(kRetryPauseMs);
-    }
+    result = MoveOver(handle, error);
   }
-  if (!moved) {
-    // Marked for deletion, the new file goes with its handle.
+  if (result != ReplaceResult::Replaced) {
+    // Marked for deletion through its own handle, the new file goes when the handle closes.
     FILE_DISPOSITION_INFO dispose{TRUE};
     SetFileInformationByHandle(handle, FileDispositionInfo, &dispose, sizeof dispose);
   }
   CloseHandle(handle);
-  if (!moved) DeleteFileW(names_->newFile.c_str());
-  return moved;
-}
-
-void FileReplacer::RemoveBoth() {
-  DeleteFileW(names_->newFile.c_str());
-  DeleteFileW(names_->file.c_str());
+  return result;
 }
 
 }  // namespace galemetr::platform_metrics

@@ -40,7 +40,7 @@ class TOptionsDialog::WindowSide final : public OptionsDialogSide {
   void SaveSettings(const MonitorSettings& settings) override {
     const std::filesystem::path file = SettingsFilePath();
     const SaveResult saved = galemetr::SaveSettings(settings, file);
-    if (!saved) ShowError(SaveFailureMessage(file, saved.failure));
+    if (!saved) ShowError(SaveFailureMessage(file, saved));
   }
   void EndWithOk() override { dialog_.TDialog::CmOk(message_); }
   void SetMainWindowTopmost(bool topmost) override {

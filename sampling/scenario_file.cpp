@@ -2,15 +2,15 @@
 #include "sampling/scenario_file.h"
 
 #include <algorithm>
-#include <array>
 #include <charconv>
-#include <fstream>
 #include <limits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sampling/host_memory.h"
+#include "settings/file_causes.h"
+#include "settings/settings_file_platform.h"
 
 namespace galemetr {
 
@@ -1004,19 +1004,17 @@ ScenarioResult LoadScenarioFile(const std::filesystem::path& file) {
   // UTF-8 on every host; the narrow conversion of a wide path could fail on Windows.
   const std::u8string utf8 = file.u8string();
   const std::string name(utf8.begin(), utf8.end());
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) return ScenarioResult{std::nullopt, ScenarioError{name, 0, "the file cannot be opened"}};
-  // Read in pieces: a recording may be large, a hand-written file is small. One byte more than the limit shows
-  // that the file is too large without reading all of it.
-  std::string text;
-  std::array<char, 64 * 1024> piece;
-  while (text.size() <= kMaxRecordingBytes) {
-    stream.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-    text.append(piece.data(), static_cast<std::size_t>(stream.gcount()));
-    if (!stream) break;
+  // Read as the settings file is: a plain file on a disk only, at most one byte over the limit (which shows that
+  // the file is too large without reading the rest; a recording may be large, a hand-written file is small), and
+  // never a device or a pipe, which could keep the start waiting for ever.
+  std::optional<std::string> text = platform_files::ReadAtMost(file, kMaxRecordingBytes + 1);
+  if (!text) {
+    const platform_files::PathFacts facts = platform_files::Inspect(file);
+    const std::string reason = facts.kind == platform_files::PathKind::Missing ? "the file cannot be found"
+                                                                               : std::string(CauseText(facts.cause));
+    return ScenarioResult{std::nullopt, ScenarioError{name, 0, reason}};
   }
-  if (stream.bad()) return ScenarioResult{std::nullopt, ScenarioError{name, 0, "the file cannot be read"}};
-  return ParseScenario(text, name);
+  return ParseScenario(*text, name);
 }
 
 }  // namespace galemetr

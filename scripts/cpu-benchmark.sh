@@ -288,7 +288,7 @@ measure_row_in_session() {
     echo fail >"$session/result"
   fi
   # The earlier program may not know the setting.
-  if [[ "$settings" == *"Metrics Folder"* ]] && [[ "$name" != */before ]] && [ ! -s "$session/metrics/galemetr.prom" ]; then
+  if [[ "$settings" == *"Metrics Folder"* ]] && [[ "$name" != */before ]] && ! compgen -G "$session/metrics/galemetr*.prom" >/dev/null; then
     echo "cpu-benchmark: row $name wrote no metrics file" >&2
     echo fail >"$session/result"
   fi

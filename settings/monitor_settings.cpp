@@ -63,7 +63,7 @@ SaveResult SaveKeys(const MonitorSettings& settings, const fs::path& file, const
     // A file that is there but cannot be read (or is over the size limit) must not be replaced by one holding
     // only our keys.
     if (!bytes) {
-      if (const SaveFailure unread = WhyNotRead(file); unread != SaveFailure::None) return {unread};
+      if (const SaveResult unread = WhyNotRead(file); !unread) return unread;
     }
     SettingsText decoded = DecodeSettingsFile(bytes.value_or(std::string()));
     for (const SettingKey& entry : keys) {
@@ -87,6 +87,10 @@ std::string ReadSettings(MonitorSettings& settings, const fs::path& file) {
 
 SaveResult LoadSettings(MonitorSettings& settings, const fs::path& file, std::string* textRead) {
   RemoveStaleTemporaryFiles(file);
+  return ReadSettingsAndWriteBack(settings, file, textRead);
+}
+
+SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const fs::path& file, std::string* textRead) {
   std::string text = ReadSettings(settings, file);
   if (textRead) *textRead = std::move(text);
   return SaveSettings(settings, file);

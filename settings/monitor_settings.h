@@ -33,11 +33,16 @@ extern MonitorSettings TheMonitorSettings;
 // Fills every field from the file, each missing value taking its default, and writes nothing (a check's read);
 // returns the text the fields were read from.
 std::string ReadSettings(MonitorSettings& settings, const std::filesystem::path& file);
-// Fills every field from the file, each missing value taking its default, then writes the ten back; the result
-// is that of the write. `textRead`, when given, receives the text the fields were read from, so that a key the
-// program reads but never writes (Metrics Folder) comes from the same one reading of the file.
+// Removes old new files of crashed saves beside the file (RemoveStaleTemporaryFiles), then reads and writes back
+// as ReadSettingsAndWriteBack does; the result is that of the write.
 SaveResult LoadSettings(MonitorSettings& settings, const std::filesystem::path& file,
                         std::string* textRead = nullptr);
+// Fills every field from the file, each missing value taking its default, then writes the ten back; the result
+// is that of the write. `textRead`, when given, receives the text the fields were read from, so that a key the
+// program reads but never writes (Metrics Folder) comes from the same one reading of the file. The program's
+// start runs the clean-up on a thread of its own, so that a folder of many names never holds up the window.
+SaveResult ReadSettingsAndWriteBack(MonitorSettings& settings, const std::filesystem::path& file,
+                                    std::string* textRead = nullptr);
 // Writes the ten fields; a failed write leaves the file as it was, and the result says why it failed.
 SaveResult SaveSettings(const MonitorSettings& settings, const std::filesystem::path& file);
 // Writes `Tray Icon` alone, in the same way.

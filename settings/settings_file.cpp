@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 #include <system_error>
 #include <thread>
 #include <vector>
 
+#include "settings/file_causes.h"
 #include "settings/settings_file_platform.h"
 
 namespace galemetr {
@@ -16,6 +18,7 @@ namespace fs = std::filesystem;
 using platform_files::MoveResult;
 using platform_files::NewFileResult;
 using platform_files::PathFacts;
+using platform_files::PathCause;
 using platform_files::PathKind;
 
 // The names are unpredictable, so only a chance collision or a save of another copy takes one; a few tries are
@@ -39,16 +42,42 @@ bool IsHexDigit(Char c) {
   return (c >= '0' && c <= '9') || (LowerAscii(c) >= 'a' && LowerAscii(c) <= 'f');
 }
 
-// The file's name as it starts a new file's name: cut so that the whole name fits, never between the two
-// halves of a UTF-16 surrogate pair.
+// The length of a character starting at `at` in the units the system counts a name in (UTF-16 units on Windows,
+// bytes of UTF-8 on Linux and under Wine), and how many of the text's units it takes.
+struct CharacterSize {
+  std::size_t units;     // of the text
+  std::size_t measured;  // in the system's count
+};
+
+template <typename Char>
+CharacterSize CharacterAt(std::basic_string_view<Char> text, std::size_t at) {
+  const auto unit = static_cast<std::uint32_t>(static_cast<std::make_unsigned_t<Char>>(text[at]));
+  if constexpr (sizeof(Char) == 1) {
+    // A UTF-8 character: its lead byte and the continuation bytes after it.
+    std::size_t units = 1;
+    while (at + units < text.size() && (static_cast<unsigned char>(text[at + units]) & 0xC0) == 0x80) ++units;
+    (void)unit;
+    return {units, units};
+  } else {
+    const bool pair = unit >= 0xD800 && unit <= 0xDBFF && at + 1 < text.size();
+    if (!platform_files::NamesAreCountedInBytes()) return {pair ? 2u : 1u, pair ? 2u : 1u};
+    if (pair) return {2, 4};
+    return {1, unit < 0x80 ? 1u : unit < 0x800 ? 2u : 3u};
+  }
+}
+
+// The file's name as it starts a new file's name: cut so that the whole name fits in the system's count,
+// never inside a character.
 template <typename Char>
 std::basic_string_view<Char> TemporaryStem(std::basic_string_view<Char> fileName) {
   constexpr std::size_t kLongestStem = platform_files::kLongestName - kSuffixLength;
-  if (fileName.size() <= kLongestStem) return fileName;
-  std::size_t length = kLongestStem;
-  if constexpr (sizeof(Char) == 2) {
-    const auto unit = static_cast<std::uint16_t>(fileName[length - 1]);
-    if (unit >= 0xD800 && unit <= 0xDBFF) --length;
+  std::size_t length = 0;
+  std::size_t measured = 0;
+  while (length < fileName.size()) {
+    const CharacterSize next = CharacterAt(fileName, length);
+    if (measured + next.measured > kLongestStem) break;
+    length += next.units;
+    measured += next.measured;
   }
   return fileName.substr(0, length);
 }
@@ -116,12 +145,20 @@ SaveFailure MoveWithRetries(const fs::path& temporary, const fs::path& target, b
 }
 
 // Writes the new file under the first free name and moves it into place.
-SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing) {
+SaveFailure WriteBesideAndReplace(const fs::path& target, std::string_view bytes, bool replacing, bool inPlace,
+                                  const TokenSource& nextToken) {
   for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-    const fs::path temporary = TemporaryFilePath(target, platform_files::UnpredictableNumber());
+    const fs::path temporary = TemporaryFilePath(target, nextToken());
     const NewFileResult result = platform_files::WriteNewFile(temporary, bytes, target);
     if (result == NewFileResult::NameTaken) continue;
     if (result == NewFileResult::Failed) return SaveFailure::CannotWrite;
+    if (inPlace) {
+      // The new file is the whole save, flushed, until the file itself holds it all: a crash in between leaves
+      // it beside the file. Written over in place, the file keeps every name it has.
+      if (!platform_files::OverwriteInPlace(target, bytes)) return SaveFailure::CannotWrite;
+      platform_files::RemoveNewFile(temporary);
+      return SaveFailure::None;
+    }
     const SaveFailure moved = MoveWithRetries(temporary, target, replacing);
     if (moved != SaveFailure::None) platform_files::RemoveNewFile(temporary);
     return moved;
@@ -163,6 +200,14 @@ std::wstring SaveFailureMessage(const fs::path& file, SaveFailure failure) {
   return L"The settings could not be saved to " + file.wstring() + L": " + ReasonText(failure) + L".";
 }
 
+std::wstring SaveFailureMessage(const fs::path& file, const SaveResult& result) {
+  if (result.cause == PathCause::None) return SaveFailureMessage(file, result.failure);
+  const std::string_view cause = CauseText(result.cause);
+  std::wstring reason(cause.begin(), cause.end());  // the table's words are ASCII
+  if (result.failure == SaveFailure::Unreadable) reason += L", so it is left as it is";
+  return L"The settings could not be saved to " + file.wstring() + L": " + reason + L".";
+}
+
 std::optional<std::string> ReadWholeFile(const fs::path& file) {
   try {
     // One byte more than the limit tells a file over it without reading the rest.
@@ -174,13 +219,14 @@ std::optional<std::string> ReadWholeFile(const fs::path& file) {
   }
 }
 
-SaveFailure WhyNotRead(const fs::path& file) {
+SaveResult WhyNotRead(const fs::path& file) {
   try {
     const PathFacts facts = platform_files::Inspect(file);
-    if (facts.kind == PathKind::Missing) return SaveFailure::None;
-    return facts.kind == PathKind::PlainFile ? SaveFailure::Unreadable : RefusalFor(facts);
+    if (facts.kind == PathKind::Missing) return {};
+    if (facts.kind != PathKind::PlainFile) return {RefusalFor(facts), facts.cause};
+    return {SaveFailure::Unreadable, platform_files::WhyUnreadable(file)};
   } catch (...) {
-    return SaveFailure::Unreadable;
+    return {SaveFailure::Unreadable};
   }
 }
 
@@ -196,17 +242,25 @@ fs::path TemporaryFilePath(const fs::path& file, std::uint64_t token) {
 }
 
 SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes) {
+  return WriteFileAtomically(file, bytes, platform_files::UnpredictableNumber);
+}
+
+SaveResult WriteFileAtomically(const fs::path& file, std::string_view bytes, const TokenSource& nextToken) {
   try {
     if (bytes.size() > kMaxSettingsFileBytes) return {SaveFailure::TooLarge};
     if (!platform_files::PathFits(file)) return {SaveFailure::PathTooLong};
     const PathFacts facts = platform_files::Inspect(file);
-    if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) return {refused};
+    if (const SaveFailure refused = RefusalFor(facts); refused != SaveFailure::None) {
+      return {refused, refused == SaveFailure::ReadOnly ? PathCause::None : facts.cause};
+    }
     const bool replacing = facts.kind == PathKind::PlainFile;
+    // A file of more than one name (a hard link) is written over in place, so that every name keeps it.
+    const bool inPlace = replacing && facts.links > 1;
     // The save writes where the file really is: through a link, beside the file it leads to.
     const fs::path& target = replacing ? facts.real : file;
     FoldersForSave folders;
     if (!replacing && !folders.Make(target.parent_path())) return {SaveFailure::CannotWrite};
-    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing);
+    const SaveFailure failure = WriteBesideAndReplace(target, bytes, replacing, inPlace, nextToken);
     if (failure == SaveFailure::None) folders.Keep();
     return {failure};
   } catch (...) {
@@ -220,12 +274,21 @@ void RemoveStaleTemporaryFiles(const fs::path& file) {
     const fs::path& target = facts.kind == PathKind::PlainFile ? facts.real : file;
     const fs::path::string_type fileName = target.filename().native();
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::error_code error;
-    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error)) {
-      const fs::path& candidate = entry->path();
-      if (!IsTemporaryNameOf<fs::path::value_type>(candidate.filename().native(), fileName)) continue;
-      platform_files::RemoveIfStalePlainFile(candidate, kStaleTemporaryAge);
-    }
+    const auto now = std::chrono::system_clock::now();
+    int tried = 0;
+    // The name first and the listing's facts next, both without opening anything; only the few that pass are
+    // opened for the plain-file check, and no more than a bounded number at one start.
+    platform_files::VisitFolder(
+        folder,
+        [&](const fs::path::string_type& name) { return IsTemporaryNameOf<fs::path::value_type>(name, fileName); },
+        [&](const platform_files::ListedEntry& entry) {
+          const auto sinceWritten = now - entry.written;
+          if (!entry.maybePlain || (sinceWritten < kStaleTemporaryAge && sinceWritten > -kStaleTemporaryAge)) {
+            return true;
+          }
+          platform_files::RemoveOurPlainFile(folder / entry.name, kStaleTemporaryAge);
+          return ++tried < kMostRemovalsPerStart;
+        });
   } catch (...) {
     // Left for the next start.
   }

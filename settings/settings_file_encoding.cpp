@@ -111,7 +111,9 @@ SettingsText DecodeSettingsFile(std::string_view fileBytes) {
   decoded.encoding = little ? SettingsEncoding::Utf16LittleEndian : SettingsEncoding::Utf16BigEndian;
   std::string_view units = fileBytes.substr(2);
   if (units.size() % 2 != 0) {
-    decoded.oddLastByte = units.substr(units.size() - 1);
+    // One character, assigned as a character: a copy from the view made GCC 12 warn of overlapping bytes
+    // (-Wrestrict, a false alarm of its string code inlined at -O2 and above).
+    decoded.oddLastByte.assign(1, units.back());
     units.remove_suffix(1);
   }
   decoded.text = TextFromUnits(units, !little);

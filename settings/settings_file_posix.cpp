@@ -1,4 +1,5 @@
 // The settings file's system operations on POSIX, where the portable core's tests run.
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/random.h>
@@ -54,9 +55,17 @@ std::chrono::system_clock::time_point WrittenAt(const struct stat& status) {
 }
 
 // The facts of what a status describes; `real` is left to the caller.
+PathCause CauseOf(mode_t mode) {
+  if (S_ISREG(mode)) return PathCause::None;
+  if (S_ISDIR(mode)) return PathCause::Folder;
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return PathCause::Device;
+  return PathCause::Pipe;
+}
+
 PathFacts FactsOf(const struct stat& status) {
   PathFacts facts;
   facts.kind = S_ISREG(status.st_mode) ? PathKind::PlainFile : PathKind::NotPlain;
+  facts.cause = CauseOf(status.st_mode);
   facts.links = static_cast<std::uint32_t>(status.st_nlink);
   facts.readOnly = (status.st_mode & S_IWUSR) == 0;
   facts.written = WrittenAt(status);
@@ -84,6 +93,8 @@ PathFacts Inspect(const fs::path& file) {
   if (lstat(file.c_str(), &status) != 0) {
     PathFacts facts;
     facts.kind = errno == ENOENT ? PathKind::Missing : PathKind::Unreachable;
+    facts.cause = errno == EACCES ? PathCause::NoAccess : PathCause::LinkNowhere;
+    if (facts.kind == PathKind::Missing) facts.cause = PathCause::None;
     facts.real = file;
     return facts;
   }
@@ -97,6 +108,7 @@ PathFacts Inspect(const fs::path& file) {
   if (error || stat(real.c_str(), &status) != 0) {
     PathFacts facts;
     facts.kind = PathKind::Unreachable;
+    facts.cause = errno == EACCES ? PathCause::NoAccess : PathCause::LinkNowhere;
     facts.real = file;
     return facts;
   }
@@ -124,6 +136,12 @@ std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
   return bytes;
 }
 
+PathCause WhyUnreadable(const fs::path& file) {
+  ScopedFd fd(open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (fd.valid()) return PathCause::None;
+  return errno == EACCES || errno == EPERM ? PathCause::NoAccess : PathCause::None;
+}
+
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
   ScopedFd folder = OpenFolderOf(file);
   if (!folder.valid()) return NewFileResult::Failed;
@@ -137,6 +155,14 @@ NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const f
   if (written && closed) return NewFileResult::Written;
   unlinkat(folder.get(), name.c_str(), 0);
   return NewFileResult::Failed;
+}
+
+bool OverwriteInPlace(const fs::path& file, std::string_view bytes) {
+  ScopedFd fd(open(file.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat status {};
+  if (!fd.valid() || fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return false;
+  return WriteAll(fd.get(), bytes) && ftruncate(fd.get(), static_cast<off_t>(bytes.size())) == 0 &&
+         fsync(fd.get()) == 0 && fd.Close();
 }
 
 void RemoveNewFile(const fs::path& file) {
@@ -155,22 +181,45 @@ MoveResult MoveIntoPlace(const fs::path& from, const fs::path& to, bool /*replac
   return MoveResult::Moved;
 }
 
-bool RemoveIfStalePlainFile(const fs::path& file, std::chrono::seconds age) {
+RemovalResult RemoveOurPlainFile(const fs::path& file, std::chrono::seconds age) {
   // O_NOFOLLOW: a link at the name is never opened, so never taken for the file it leads to.
   ScopedFd fd(open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-  if (!fd.valid()) return false;
+  if (!fd.valid()) return errno == ENOENT ? RemovalResult::Missing : RemovalResult::NotOurs;
   struct stat opened {};
-  if (fstat(fd.get(), &opened) != 0) return false;
+  if (fstat(fd.get(), &opened) != 0) return RemovalResult::NotOurs;
   const PathFacts facts = FactsOf(opened);
+  if (facts.kind != PathKind::PlainFile || facts.links != 1) return RemovalResult::NotOurs;
   const auto sinceWritten = std::chrono::system_clock::now() - facts.written;
-  if (facts.kind != PathKind::PlainFile || facts.links != 1 || (sinceWritten < age && sinceWritten > -age)) {
-    return false;
-  }
+  if (sinceWritten < age && sinceWritten > -age) return RemovalResult::TooYoung;
   // Still the file that was checked; unlink removes a name, never what a link there would lead to.
   struct stat named {};
-  if (lstat(file.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return false;
-  return unlink(file.c_str()) == 0;
+  if (lstat(file.c_str(), &named) != 0 || named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) {
+    return RemovalResult::NotOurs;
+  }
+  return unlink(file.c_str()) == 0 ? RemovalResult::Removed : RemovalResult::NotOurs;
 }
+
+void VisitFolder(const fs::path& folder, const std::function<bool(const fs::path::string_type&)>& wanted,
+                 const std::function<bool(const ListedEntry&)>& visit) {
+  DIR* listing = opendir(folder.empty() ? "." : folder.c_str());
+  if (listing == nullptr) return;
+  const int folderFd = dirfd(listing);
+  while (const dirent* found = readdir(listing)) {
+    const fs::path::string_type name(found->d_name);
+    if (!wanted(name)) continue;
+    // A status of the name itself, never what a link there leads to; nothing is opened.
+    struct stat status {};
+    if (fstatat(folderFd, found->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    ListedEntry entry;
+    entry.name = name;
+    entry.maybePlain = S_ISREG(status.st_mode);
+    entry.written = WrittenAt(status);
+    if (!visit(entry)) break;
+  }
+  closedir(listing);
+}
+
+bool NamesAreCountedInBytes() { return true; }
 
 bool PathFits(const fs::path& file) {
   if (file.native().size() >= PATH_MAX) return false;

@@ -12,6 +12,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <string>
 
@@ -95,9 +96,18 @@ fs::path FinalPath(HANDLE file) {
 PathFacts Describe(HANDLE file) {
   PathFacts facts;
   facts.kind = PathKind::NotPlain;
-  if (GetFileType(file) != FILE_TYPE_DISK) return facts;
+  const DWORD type = GetFileType(file);
+  if (type != FILE_TYPE_DISK) {
+    facts.cause = type == FILE_TYPE_PIPE ? PathCause::Pipe : PathCause::Device;
+    return facts;
+  }
   BY_HANDLE_FILE_INFORMATION information{};
+  facts.cause = PathCause::Device;
   if (!GetFileInformationByHandle(file, &information)) return facts;
+  facts.cause = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathCause::Folder
+                : (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) ? PathCause::LinkNowhere
+                : (information.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) ? PathCause::Device
+                                                                           : PathCause::None;
   facts.real = FinalPath(file);
   facts.links = information.nNumberOfLinks;
   facts.readOnly = (information.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -147,9 +157,45 @@ bool IsWine() {
   return wine;
 }
 
+// A name the system keeps for a device in every folder, with or without an extension ("com1.scn").
+bool IsReservedDeviceName(const fs::path& file) {
+  std::wstring stem = file.filename().native();
+  stem = stem.substr(0, stem.find(L'.'));
+  while (!stem.empty() && (stem.back() == L' ' || stem.back() == L':')) stem.pop_back();
+  for (wchar_t& c : stem) c = static_cast<wchar_t>(c >= L'a' && c <= L'z' ? c - L'a' + L'A' : c);
+  for (const wchar_t* name : {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"}) {
+    if (stem == name) return true;
+  }
+  return stem.size() == 4 && (stem.starts_with(L"COM") || stem.starts_with(L"LPT")) && stem[3] >= L'1' &&
+         stem[3] <= L'9';
+}
+
+// Why something listed at a name, or a name of the system's, could not be opened.
+PathCause CauseOfRefusal(const fs::path& file, DWORD error) {
+  const std::wstring& text = file.native();
+  if (text.starts_with(L"\\\\.\\pipe\\")) return PathCause::Pipe;
+  if (text.starts_with(L"\\\\.\\") || IsReservedDeviceName(file)) return PathCause::Device;
+  // A device that is listed but cannot be opened now (under Wine, /dev/tty without a terminal).
+  constexpr DWORD kNoSuchDevice = 433;  // ERROR_NO_SUCH_DEVICE, which mingw-w64 does not name
+  if (IsOneOf(error, {kNoSuchDevice, ERROR_DEV_NOT_EXIST, ERROR_BAD_UNIT, ERROR_NOT_READY, ERROR_GEN_FAILURE})) {
+    return PathCause::Device;
+  }
+  if (error == ERROR_ACCESS_DENIED) return PathCause::NoAccess;
+  if (IsOneOf(error, {ERROR_SHARING_VIOLATION, ERROR_LOCK_VIOLATION})) return PathCause::HeldOpen;
+  return PathCause::LinkNowhere;
+}
+
 }  // namespace
 
 PathFacts Inspect(const fs::path& file) {
+  if (IsReservedDeviceName(file)) {
+    // Never opened: the system would open the device (a serial port may keep the opener waiting).
+    PathFacts device;
+    device.kind = PathKind::NotPlain;
+    device.cause = PathCause::Device;
+    device.real = file;
+    return device;
+  }
   ScopedHandle handle(CreateFileW(file.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr, OPEN_EXISTING,
                                   FILE_FLAG_BACKUP_SEMANTICS, nullptr));
   if (handle.valid()) {
@@ -163,10 +209,12 @@ PathFacts Inspect(const fs::path& file) {
   facts.real = file;
   const bool missing = IsOneOf(error, {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}) && !SomethingIsListedAt(file);
   facts.kind = missing ? PathKind::Missing : PathKind::Unreachable;
+  facts.cause = missing ? PathCause::None : CauseOfRefusal(file, error);
   return facts;
 }
 
 std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
+  if (IsReservedDeviceName(file)) return std::nullopt;
   // Shared for deleting too, so that another copy's save can replace the file while we read it.
   ScopedHandle handle(
       CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -181,6 +229,12 @@ std::optional<std::string> ReadAtMost(const fs::path& file, std::size_t most) {
     bytes->append(chunk, got);
   }
   return bytes;
+}
+
+PathCause WhyUnreadable(const fs::path& file) {
+  ScopedHandle handle(
+      CreateFileW(file.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.valid() ? PathCause::None : CauseOfRefusal(file, GetLastError());
 }
 
 NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const fs::path& model) {
@@ -200,6 +254,13 @@ NewFileResult WriteNewFile(const fs::path& file, std::string_view bytes, const f
   if (written && closed) return NewFileResult::Written;
   DeleteFileW(name.c_str());
   return NewFileResult::Failed;
+}
+
+bool OverwriteInPlace(const fs::path& file, std::string_view bytes) {
+  ScopedHandle handle(CreateFileW(ExtendedForm(file).c_str(), GENERIC_WRITE, kShareAll, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+  return handle.valid() && Describe(handle.get()).kind == PathKind::PlainFile && WriteAll(handle.get(), bytes) &&
+         SetEndOfFile(handle.get()) && FlushFileBuffers(handle.get()) && handle.Close();
 }
 
 void RemoveNewFile(const fs::path& file) { DeleteFileW(ExtendedForm(file).c_str()); }
@@ -224,34 +285,73 @@ MoveResult MoveIntoPlace(const fs::path& from, const fs::path& to, bool replacin
   return IsBusy(GetLastError()) ? MoveResult::Busy : MoveResult::Failed;
 }
 
-bool RemoveIfStalePlainFile(const fs::path& file, std::chrono::seconds age) {
+RemovalResult RemoveOurPlainFile(const fs::path& file, std::chrono::seconds age) {
   // The removal goes through this very handle, so it removes what was checked. Under Wine the handle is on what
   // a link leads to, which the check of its real place below refuses.
   ScopedHandle handle(CreateFileW(ExtendedForm(file).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
-  if (!handle.valid()) return false;
+  if (!handle.valid()) {
+    const bool missing = IsOneOf(GetLastError(), {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND}) &&
+                         !SomethingIsListedAt(file);
+    return missing ? RemovalResult::Missing : RemovalResult::NotOurs;
+  }
   const PathFacts facts = Describe(handle.get());
   const PathFacts folder = Inspect(file.parent_path().empty() ? fs::path(L".") : file.parent_path());
-  const auto sinceWritten = std::chrono::system_clock::now() - facts.written;
   if (facts.kind != PathKind::PlainFile || facts.links != 1 || folder.real.empty() ||
-      !SameName(facts.real, folder.real / file.filename()) || (sinceWritten < age && sinceWritten > -age)) {
-    return false;
+      !SameName(facts.real, folder.real / file.filename())) {
+    return RemovalResult::NotOurs;
   }
+  const auto sinceWritten = std::chrono::system_clock::now() - facts.written;
+  if (sinceWritten < age && sinceWritten > -age) return RemovalResult::TooYoung;
   FILE_DISPOSITION_INFO disposition{TRUE};
-  return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition);
+  return SetFileInformationByHandle(handle.get(), FileDispositionInfo, &disposition, sizeof disposition)
+             ? RemovalResult::Removed
+             : RemovalResult::NotOurs;
+}
+
+void VisitFolder(const fs::path& folder, const std::function<bool(const fs::path::string_type&)>& wanted,
+                 const std::function<bool(const ListedEntry&)>& visit) {
+  WIN32_FIND_DATAW found{};
+  // The basic listing without short names, fetched in large blocks: the cheapest the system has.
+  const HANDLE search = FindFirstFileExW((ExtendedForm(folder) + L"\\*").c_str(), FindExInfoBasic, &found,
+                                         FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    const fs::path::string_type name(found.cFileName);
+    if (!wanted(name)) continue;
+    ListedEntry entry;
+    entry.name = name;
+    entry.maybePlain = (found.dwFileAttributes & kNotPlainAttributes) == 0;
+    entry.written = WrittenAt(found.ftLastWriteTime);
+    if (!visit(entry)) break;
+  } while (FindNextFileW(search, &found));
+  FindClose(search);
 }
 
 // Without the extended prefix the file functions take MAX_PATH characters, the terminating NUL included (the
 // program does not declare itself aware of long paths); with it, 32,767.
+bool NamesAreCountedInBytes() { return IsWine(); }
+
 bool PathFits(const fs::path& file) {
+  const std::wstring& given = file.native();
+  // A path with the extended prefix is taken as it is, at any length up to the limit (the system does not
+  // make it whole; Wine refuses to for one longer than MAX_PATH).
+  const bool extended = given.starts_with(kExtendedPrefix);
   std::error_code error;
-  const fs::path whole = fs::absolute(file, error);
+  const fs::path whole = extended ? file : fs::absolute(file, error);
   if (error) return false;
   const std::wstring& text = whole.native();
-  const std::size_t longest = text.starts_with(kExtendedPrefix) ? kLongestExtendedPath : MAX_PATH - 1;
+  const std::size_t longest = extended ? kLongestExtendedPath : MAX_PATH - 1;
   if (text.size() > longest) return false;
   for (const fs::path& name : whole) {
-    if (name.native().size() > kLongestName) return false;
+    const std::wstring& units = name.native();
+    std::size_t length = units.size();
+    if (NamesAreCountedInBytes()) {
+      const int bytes = WideCharToMultiByte(CP_UTF8, 0, units.data(), static_cast<int>(units.size()), nullptr, 0,
+                                            nullptr, nullptr);
+      length = bytes > 0 ? static_cast<std::size_t>(bytes) : units.size();
+    }
+    if (length > kLongestName) return false;
   }
   return true;
 }

@@ -124,7 +124,9 @@ TEST(FontChoice, TheScaledFaceIsTheFirstOfTheOrderTheMachineHasByName) {
     SCOPED_TRACE(c.machine);
     const std::optional<std::size_t> chosen = ChooseFontRequest(requests, 2, MachineWith(c.faces));
     ASSERT_EQ(chosen.has_value(), c.chosen.has_value());
-    if (chosen) EXPECT_TRUE(requests[*chosen].face == *c.chosen);
+    if (chosen) {
+      EXPECT_TRUE(requests[*chosen].face == *c.chosen);
+    }
   }
 }
 

@@ -2,13 +2,16 @@
 // said once, nothing followed through a planted link, and the file gone at the end.
 #include "metrics/metrics_file.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +20,7 @@
 
 #include "allocation_counter.h"
 #include "metrics/metrics_folder.h"
+#include "metrics/metrics_writer.h"
 
 namespace galemetr {
 namespace {
@@ -77,7 +81,8 @@ class MetricsFileTest : public ::testing::Test {
   void TearDown() override { fs::remove_all(folder_); }
 
   const fs::path& Folder() const { return folder_; }
-  fs::path Prom() const { return folder_ / "galemetr.prom"; }
+  fs::path Prom() const { return folder_ / "galemetr-7.prom"; }
+  fs::path NewProm() const { return folder_ / "galemetr-7.prom.new"; }
 
   static std::string ReadBytes(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -97,7 +102,7 @@ class MetricsFileTest : public ::testing::Test {
 TEST_F(MetricsFileTest, EachPublishReplacesTheWholeFileAndTheEndRemovesIt) {
   Messages messages;
   {
-    MetricsFile file(Folder(), messages);
+    MetricsFile file(Folder(), MetricsFileName(7), messages);
     EXPECT_EQ(file.Path(), Prom());
     ASSERT_TRUE(file.Publish("a 1\n"));
     EXPECT_EQ(ReadBytes(Prom()), "a 1\n");
@@ -105,7 +110,7 @@ TEST_F(MetricsFileTest, EachPublishReplacesTheWholeFileAndTheEndRemovesIt) {
     EXPECT_EQ(ReadBytes(Prom()), "a 2\nb 3\n");
     ASSERT_TRUE(file.Publish("a 4\n"));
     EXPECT_EQ(ReadBytes(Prom()), "a 4\n");
-    EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr.prom"});
+    EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr-7.prom"});
     EXPECT_EQ(fs::status(Prom()).permissions() & fs::perms::others_read, fs::perms::others_read);
 
     const std::uint64_t before = test::AllocationCount();
@@ -119,41 +124,153 @@ TEST_F(MetricsFileTest, EachPublishReplacesTheWholeFileAndTheEndRemovesIt) {
 TEST_F(MetricsFileTest, AFolderThatCannotBeWrittenIsSaidOnceAndTriedAgainAtEverySample) {
   Messages messages;
   const fs::path missing = Folder() / "not-yet";
-  MetricsFile file(missing, messages);
+  MetricsFile file(missing, MetricsFileName(7), messages);
   EXPECT_FALSE(file.Publish("a 1\n"));
   EXPECT_FALSE(file.Publish("a 2\n"));
   EXPECT_FALSE(file.Publish("a 3\n"));
   ASSERT_EQ(messages.said.size(), 1u);
-  EXPECT_EQ(messages.said[0].rfind("cannot write the metrics file " + (missing / "galemetr.prom").string() + " (", 0),
+  EXPECT_EQ(messages.said[0].rfind("cannot write the metrics file " + (missing / "galemetr-7.prom").string() + " (", 0),
             0u)
       << messages.said[0];
   EXPECT_TRUE(messages.said[0].ends_with("); trying again at every sample")) << messages.said[0];
 
   fs::create_directory(missing);
   EXPECT_TRUE(file.Publish("a 4\n"));
-  EXPECT_EQ(ReadBytes(missing / "galemetr.prom"), "a 4\n");
+  EXPECT_EQ(ReadBytes(missing / "galemetr-7.prom"), "a 4\n");
   // A new failure after a success is news again.
-  fs::remove(missing / "galemetr.prom");
+  fs::remove(missing / "galemetr-7.prom");
   fs::remove(missing);
   EXPECT_FALSE(file.Publish("a 5\n"));
   EXPECT_EQ(messages.said.size(), 2u);
 }
 
-TEST_F(MetricsFileTest, ALinkPlantedAtTheNewFilesNameIsNeverWrittenThrough) {
-  const fs::path victim = Folder() / "victim.txt";
-  { std::ofstream(victim) << "keep"; }
-  fs::create_symlink(victim, Folder() / "galemetr.prom.new");
+enum class Planted { File, Link, LinkToNowhere, SecondName, Fifo, Folder };
+
+// Puts `kind` at `at`; links and second names are of `victim`.
+void Plant(Planted kind, const fs::path& at, const fs::path& victim) {
+  switch (kind) {
+    case Planted::File: std::ofstream(at) << "a 0\n"; break;
+    case Planted::Link: fs::create_symlink(victim, at); break;
+    case Planted::LinkToNowhere: fs::create_symlink(victim.parent_path() / "nowhere", at); break;
+    case Planted::SecondName: fs::create_hard_link(victim, at); break;
+    case Planted::Fifo: ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); break;
+    case Planted::Folder: fs::create_directory(at); break;
+  }
+}
+
+struct PlantedCase {
+  const char* name;
+  Planted kind;
+};
+const PlantedCase kNotOurs[] = {{"a link", Planted::Link},
+                                {"a link to nowhere", Planted::LinkToNowhere},
+                                {"a second name of another file", Planted::SecondName},
+                                {"a FIFO", Planted::Fifo},
+                                {"a folder", Planted::Folder}};
+
+TEST_F(MetricsFileTest, WhatIsAtTheNewFilesNameIsRemovedOnlyWhenItIsAPlainFileOfOneLink) {
+  const fs::path victim = Folder() / "thesis.txt";
+  {
+    SCOPED_TRACE("a plain file left by a crash");
+    Plant(Planted::File, NewProm(), victim);
+    Messages messages;
+    MetricsFile file(Folder(), MetricsFileName(7), messages);
+    ASSERT_TRUE(file.Publish("a 1\n"));
+    EXPECT_EQ(ReadBytes(Prom()), "a 1\n");
+    EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr-7.prom"});
+  }
+  for (const PlantedCase& c : kNotOurs) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(victim) << "four years of work"; }
+    Plant(c.kind, NewProm(), victim);
+    Messages messages;
+    {
+      MetricsFile file(Folder(), MetricsFileName(7), messages);
+      EXPECT_FALSE(file.Publish("a 1\n"));
+      EXPECT_FALSE(file.Publish("a 2\n"));
+      EXPECT_EQ(ReadBytes(victim), "four years of work");
+      EXPECT_TRUE(fs::exists(fs::symlink_status(NewProm()))) << "what was planted is never removed";
+      EXPECT_FALSE(fs::exists(Prom()));
+      ASSERT_EQ(messages.said.size(), 1u) << "said once";
+      EXPECT_EQ(messages.said[0],
+                "the metrics folder holds galemetr-7.prom.new, which is not a plain file; no metrics file is "
+                "written until it is gone");
+      // Gone (its owner removed it): the next sample writes the file.
+      fs::remove(NewProm());
+      EXPECT_TRUE(file.Publish("a 3\n"));
+      EXPECT_EQ(ReadBytes(Prom()), "a 3\n");
+    }
+    EXPECT_EQ(Names(Folder()), std::vector<std::string>{"thesis.txt"});
+    EXPECT_EQ(ReadBytes(victim), "four years of work");
+    fs::remove(victim);
+  }
+}
+
+TEST_F(MetricsFileTest, AtTheEndOnlyOurOwnPlainFileIsRemovedAndAnythingSwappedInIsLeftAndSaid) {
+  const fs::path victim = Folder() / "thesis.txt";
+  for (const PlantedCase& c : kNotOurs) {
+    SCOPED_TRACE(c.name);
+    { std::ofstream(victim) << "four years of work"; }
+    Messages messages;
+    {
+      MetricsFile file(Folder(), MetricsFileName(7), messages);
+      ASSERT_TRUE(file.Publish("a 1\n"));
+      // Swapped after the last sample.
+      fs::remove(Prom());
+      Plant(c.kind, Prom(), victim);
+    }
+    EXPECT_EQ(ReadBytes(victim), "four years of work");
+    EXPECT_TRUE(fs::exists(fs::symlink_status(Prom()))) << "what was swapped in is left";
+    ASSERT_EQ(messages.said.size(), 1u);
+    EXPECT_EQ(messages.said[0], "the metrics folder holds galemetr-7.prom, which is not a plain file; it is left as it is");
+    fs::remove(Prom());
+    fs::remove(victim);
+  }
+}
+
+TEST_F(MetricsFileTest, TwoSessionsInOneFolderEachKeepTheirOwnFileAndRemoveOnlyIt) {
+  EXPECT_EQ(MetricsFileName(0), "galemetr-0.prom");
+  EXPECT_EQ(MetricsFileName(4294967295u), "galemetr-4294967295.prom");
   Messages messages;
-  MetricsFile file(Folder(), messages);
-  ASSERT_TRUE(file.Publish("a 1\n"));
-  EXPECT_EQ(ReadBytes(victim), "keep");
-  EXPECT_EQ(ReadBytes(Prom()), "a 1\n");
-  EXPECT_FALSE(fs::is_symlink(Prom()));
+  auto first = std::make_unique<MetricsFile>(Folder(), MetricsFileName(1), messages);
+  {
+    MetricsFile second(Folder(), MetricsFileName(2), messages);
+    ASSERT_TRUE(first->Publish("a{session=\"1\"} 1\n"));
+    ASSERT_TRUE(second.Publish("a{session=\"2\"} 2\n"));
+    EXPECT_EQ(Names(Folder()), (std::vector<std::string>{"galemetr-1.prom", "galemetr-2.prom"}));
+  }
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr-1.prom"});
+  EXPECT_EQ(ReadBytes(Folder() / "galemetr-1.prom"), "a{session=\"1\"} 1\n");
+  first.reset();
+  EXPECT_TRUE(Names(Folder()).empty());
+  EXPECT_TRUE(messages.said.empty());
+}
+
+TEST_F(MetricsFileTest, TheWriterPutsTheLatestHandedTextInPlaceOnItsOwnThreadAndHandingAllocatesNothing) {
+  Messages messages;
+  MetricsFile file(Folder(), MetricsFileName(7), messages);
+  {
+    MetricsWriter writer(file, 64);
+    const std::string full = std::string(63, '#') + "\n";  // the capacity exactly
+    const std::uint64_t before = test::AllocationCount();
+    writer.Hand("a 1\n");
+    writer.Hand("a 2\n");
+    writer.Hand(full);
+    EXPECT_EQ(test::AllocationCount(), before);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (ReadBytes(Prom()) != full && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(ReadBytes(Prom()), full);
+    writer.Hand("a 4\n");
+  }  // stopped with a text perhaps not yet written: the end waits for no reader and leaves no new file
+  EXPECT_EQ(Names(Folder()), std::vector<std::string>{"galemetr-7.prom"});
+  EXPECT_TRUE(messages.said.empty());
 }
 
 TEST_F(MetricsFileTest, AReaderNeverSeesAPartialFile) {
   Messages messages;
-  MetricsFile file(Folder(), messages);
+  MetricsFile file(Folder(), MetricsFileName(7), messages);
   const std::string small = "a 1\n";
   const std::string large = std::string(200000, '#') + "\nb 2\n";
   ASSERT_TRUE(file.Publish(small));

@@ -1,11 +1,15 @@
 // Tests of the scenario reader: the shipped scenarios, every setting, the refusals and a fuzz run.
 #include "sampling/scenario_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <string_view>
@@ -17,6 +21,7 @@
 #include "sampling/probe_procedures.h"
 #include "sampling/resource_metrics.h"
 #include "settings/monitor_settings.h"
+#include "tests/finishes_within.h"
 
 namespace galemetr {
 namespace {
@@ -379,7 +384,39 @@ TEST(ScenarioFileTest, AFileThatIsMissingOrLargerThanOneMegabyteIsRefused) {
 
   const ScenarioResult missing = LoadScenarioFile(folder / "missing.scn");
   EXPECT_FALSE(missing.machine.has_value());
-  EXPECT_EQ(missing.error.Describe(), (folder / "missing.scn").string() + ": the file cannot be opened");
+  EXPECT_EQ(missing.error.Describe(), (folder / "missing.scn").string() + ": the file cannot be found");
+  fs::remove_all(folder);
+}
+
+TEST(ScenarioFileTest, ADeviceAPipeAFolderOrALinkToThemIsRefusedAtOnceByName) {
+  const fs::path folder =
+      fs::temp_directory_path() / ("galemetr-scenario-devices-" + std::to_string(std::random_device{}()));
+  fs::create_directories(folder);
+  ASSERT_EQ(mkfifo((folder / "fifo.scn").c_str(), 0600), 0);
+  fs::create_symlink(folder / "fifo.scn", folder / "fifo-link.scn");
+  fs::create_symlink("/dev/null", folder / "null-link.scn");
+  fs::create_symlink(folder / "nowhere.scn", folder / "nowhere-link.scn");
+  fs::create_directory(folder / "folder.scn");
+  const struct {
+    fs::path file;
+    const char* reason;
+  } cases[] = {
+      {folder / "fifo.scn", "it is a pipe, not a file"},
+      {folder / "fifo-link.scn", "it is a pipe, not a file"},
+      {"/dev/null", "it is a device, not a file"},
+      {"/dev/zero", "it is a device, not a file"},
+      {folder / "null-link.scn", "it is a device, not a file"},
+      {folder / "nowhere-link.scn", "it is a link that leads nowhere or cannot be followed"},
+      {folder / "folder.scn", "it is a folder, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    const std::optional<ScenarioResult> result =
+        test::FinishesWithin(std::chrono::seconds(3), [file = c.file] { return LoadScenarioFile(file); });
+    ASSERT_TRUE(result) << "the load did not end within 3 s";
+    EXPECT_FALSE(result->machine.has_value());
+    EXPECT_EQ(result->error.Describe(), c.file.string() + ": " + c.reason);
+  }
   fs::remove_all(folder);
 }
 

@@ -114,7 +114,8 @@ class SettingsStoreTest : public ::testing::Test {
   fs::path SettingsPathOfLength(std::size_t length) const {
     const std::size_t folderLength = length - std::string("/GUSTVANE.INI").size();
     fs::path folder = Folder();
-    while (folderLength - folder.native().size() > 200) folder /= std::string(199, 'd');
+    // The last name keeps at least one letter, whatever the length of the folder (its process id) leaves.
+    while (folderLength - folder.native().size() > 201) folder /= std::string(199, 'd');
     folder /= std::string(folderLength - folder.native().size() - 1, 'e');
     return folder / "GUSTVANE.INI";
   }
@@ -718,6 +719,102 @@ TEST_F(SettingsStoreTest, AtStartOnlyOurOwnOldNewFilesAreRemoved) {
     EXPECT_EQ(fs::exists(fs::symlink_status(Folder() / c.name)), !c.removed) << c.name;
   }
   EXPECT_EQ(ReadBytes(victim), "precious");
+}
+
+TEST_F(SettingsStoreTest, TheCleanUpGoesByTheRealFilesNameAndItsExactPatternAndTakesTheFutureForOld) {
+  // The settings file is a link to settings.ini in real/: the new files of its saves are named after
+  // settings.ini, beside it, so those are the ones a crash leaves.
+  const fs::path realFolder = Folder() / "real";
+  fs::create_directory(realFolder);
+  WriteBytes(realFolder / "settings.ini", "[GaleMetr]\r\n");
+  fs::create_symlink(realFolder / "settings.ini", Ini());
+  const auto now = fs::file_time_type::clock::now();
+  const auto past = now - kStaleTemporaryAge - std::chrono::seconds(5);
+  const auto future = now + kStaleTemporaryAge + std::chrono::seconds(5);
+  const struct {
+    fs::path file;
+    fs::file_time_type written;
+    bool removed;
+  } cases[] = {
+      {realFolder / "settings.ini.0123456789abcdef.tmp", past, true},
+      {realFolder / "settings.ini.00000000000000f1.tmp", future, true},  // a clock put back, or planted
+      {realFolder / "settings.ini.00000000000000f2.tmp", now + std::chrono::seconds(30), false},
+      {realFolder / "GUSTVANE.INI.0123456789abcdef.tmp", past, false},  // the link's name: no save makes it
+      {Folder() / "GUSTVANE.INI.0123456789abcdef.tmp", past, false},
+      {Folder() / "settings.ini.0123456789abcdef.tmp", past, false},    // not beside the real file
+      {realFolder / "settings.ini_0123456789abcdef.tmp", past, false},  // no dot before the token
+      {realFolder / "settings.ini.0123456789abcdef_tmp", past, false},
+  };
+  for (const auto& c : cases) {
+    WriteBytes(c.file, "half a save");
+    fs::last_write_time(c.file, c.written);
+  }
+  MonitorSettings settings;
+  LoadSettings(settings, Ini());
+  for (const auto& c : cases) EXPECT_EQ(fs::exists(c.file), !c.removed) << c.file;
+}
+
+TEST_F(SettingsStoreTest, ANewFilesNameThatIsTakenIsTriedAgainWithAnotherToken) {
+  WriteBytes(Ini(), "[GaleMetr]\r\n");
+  // The first two tokens' names are taken: by a folder, and by a file of another program.
+  fs::create_directory(Folder() / "GUSTVANE.INI.0000000000000001.tmp");
+  WriteBytes(Folder() / "GUSTVANE.INI.0000000000000002.tmp", "someone else's");
+  std::vector<std::uint64_t> drawn;
+  std::uint64_t next = 0;
+  const TokenSource tokens = [&] {
+    drawn.push_back(++next);
+    return next;
+  };
+  ASSERT_TRUE(WriteFileAtomically(Ini(), "[GaleMetr]\r\nTest Seconds=9\r\n", tokens));
+  EXPECT_EQ(drawn, (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\nTest Seconds=9\r\n");
+  EXPECT_EQ(ReadBytes(Folder() / "GUSTVANE.INI.0000000000000002.tmp"), "someone else's");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "GUSTVANE.INI.0000000000000001.tmp",
+                                                     "GUSTVANE.INI.0000000000000002.tmp"}));
+  // Every name taken: the save is refused as such, after 16 tries, and the file is as it was.
+  const TokenSource always = [] { return std::uint64_t{2}; };
+  EXPECT_EQ(WriteFileAtomically(Ini(), "other", always).failure, SaveFailure::NoFreeName);
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\nTest Seconds=9\r\n");
+}
+
+TEST_F(SettingsStoreTest, AFileOfTwoNamesIsSavedInPlaceSoThatBothNamesKeepIt) {
+  WriteBytes(Ini(), "[Other]\r\nKeep=me\r\n");
+  fs::create_hard_link(Ini(), Folder() / "second.ini");
+  MonitorSettings settings;
+  ASSERT_TRUE(LoadSettings(settings, Ini()));
+  const std::string whole = "[Other]\r\nKeep=me\r\n[GaleMetr]\r\n" + DefaultLinesExcept("");
+  EXPECT_EQ(ReadBytes(Ini()), whole);
+  EXPECT_EQ(ReadBytes(Folder() / "second.ini"), whole);
+  EXPECT_EQ(fs::hard_link_count(Ini()), 2u);
+  // A shorter save cuts the file to its length.
+  ASSERT_TRUE(WriteFileAtomically(Folder() / "second.ini", "[GaleMetr]\r\n"));
+  EXPECT_EQ(ReadBytes(Ini()), "[GaleMetr]\r\n");
+  EXPECT_EQ(FolderNames(), (std::vector<std::string>{"GUSTVANE.INI", "second.ini"}));
+}
+
+TEST(TemporaryFileName, ALongNameIsCutToFitIn255BytesNeverInsideACharacter) {
+  const std::string e = "\xC3\xA9";        // é, 2 bytes
+  const std::string zhong = "\xE4\xB8\xAD";  // 中, 3 bytes
+  std::string twoByte = "a";
+  for (int i = 0; i < 127; ++i) twoByte += e;  // 255 bytes
+  std::string threeByte;
+  for (int i = 0; i < 85; ++i) threeByte += zhong;  // 255 bytes
+  const struct {
+    std::string name;
+    std::size_t stemBytes;  // what is kept of the name: at most 255 - 21 = 234 bytes, whole characters
+  } cases[] = {
+      {std::string(234, 'x'), 234},
+      {std::string(235, 'x'), 234},
+      {twoByte, 233},           // "a" and 116 of é: a 117th would make 235
+      {threeByte, 234},         // 78 of 中
+      {threeByte.substr(0, 234), 234},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name.size());
+    const std::string made = TemporaryFilePath(fs::path("/x") / c.name, 0xABCull).filename().string();
+    EXPECT_EQ(made, c.name.substr(0, c.stemBytes) + ".0000000000000abc.tmp");
+    EXPECT_LE(made.size(), 255u);
+  }
 }
 
 TEST_F(SettingsStoreTest, APathLongerThanTheSystemTakesMakesNoFolders) {

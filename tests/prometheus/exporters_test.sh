@@ -56,15 +56,16 @@ GALEMETR_INI=$(windows_path "$work/GUSTVANE.INI") \
   GALEMETR_PROBE=$(windows_path "$source/scenarios/host-gdi-leak.scn") \
   "$run" "$session" "$bin/galemetr.exe" >"$work/program.log" 2>&1 &
 program_pid=$!
-eventually 20 test -s "$metrics/galemetr.prom" || fail "no galemetr.prom within 20 s"
-say "the program writes $metrics/galemetr.prom"
+prom=$metrics/galemetr-1.prom  # the file of Wine's one session
+eventually 20 test -s "$prom" || fail "no galemetr-1.prom within 20 s"
+say "the program writes $prom"
 
 # ---- promtool's own check of the file as the program wrote it
-promtool check metrics <"$metrics/galemetr.prom" || fail "promtool check metrics refused the file"
+promtool check metrics <"$prom" || fail "promtool check metrics refused the file"
 say "promtool check metrics accepts it"
 
 # ---- a reader that parses the whole file as fast as it can for 4.5 s, over at least three renewals
-python3 - "$metrics/galemetr.prom" <<'PY' || fail "a reader saw a file that was not whole"
+python3 - "$prom" <<'PY' || fail "a reader saw a file that was not whole"
 import re, sys, time
 path = sys.argv[1]
 # Every family the file may hold, in its order; those always there on this machine are marked.
@@ -94,7 +95,7 @@ def check(text):
         seen.append(name)
     assert seen == [f for f in families if f in seen], f'families out of order: {seen}'
     assert all(f in seen for f in always), f'families missing: {set(always) - set(seen)}'
-    return next(l for l in lines if l.startswith('galemetr_samples_total '))
+    return next(l for l in lines if l.startswith('galemetr_samples_total{session="1"} '))
 reads, renewals, until = 0, set(), time.monotonic() + 4.5
 while time.monotonic() < until:
     with open(path, 'rb') as f:
@@ -109,6 +110,11 @@ assert len(renewals) >= 3, f'the file was renewed only {len(renewals)} times in 
 print(f'exporters: {reads} reads, every one whole, over {len(renewals)} samples')
 PY
 
+# ---- a second session's file beside it, as the program in session 2 writes it (Wine has one session: the
+# text is this session's with the other number), so that the collector reads two files of one folder
+sed 's/session="1"/session="2"/' "$prom" >"$metrics/galemetr-2.prom"
+cp "$metrics/galemetr-2.prom" "$work/second-session.prom"
+
 # ---- node_exporter with only its textfile collector, pointed at the folder
 exporter_port=$(free_port)
 prometheus-node-exporter --web.listen-address="127.0.0.1:$exporter_port" --collector.disable-defaults \
@@ -117,8 +123,8 @@ exporter_pid=$!
 eventually 10 curl -sf "http://127.0.0.1:$exporter_port/metrics" -o "$work/served" ||
   fail "node_exporter did not answer on 127.0.0.1:$exporter_port: $(tail -3 "$work/node_exporter.log")"
 grep -qx 'node_textfile_scrape_error 0' "$work/served" || fail "node_exporter: $(grep textfile "$work/served")"
-# Every series of the file is served (node_exporter sorts the labels and writes figures its own way).
-python3 - "$metrics/galemetr.prom" "$work/served" <<'PY' || fail "node_exporter does not serve the file's series"
+# Every series of both files is served, none twice (node_exporter sorts the labels and writes figures its own way).
+python3 - "$prom" "$metrics/galemetr-2.prom" "$work/served" <<'PY' || fail "node_exporter does not serve the files' series"
 import re, sys
 def series(path):
     found = {}
@@ -128,11 +134,12 @@ def series(path):
             labels = tuple(sorted(re.findall(r'([a-z_]+)="([^"]*)"', m.group(2) or '')))
             found[(m.group(1), labels)] = float(m.group(3))
     return found
-written, served = series(sys.argv[1]), series(sys.argv[2])
-assert set(written) == set(served), set(written) ^ set(served)
-key = ('galemetr_memory_total_bytes', ())
-assert served[key] == written[key] == 19864223744, served[key]
-print(f'exporters: node_exporter serves all {len(served)} series, node_textfile_scrape_error 0')
+first, second, served = series(sys.argv[1]), series(sys.argv[2]), series(sys.argv[3])
+assert not set(first) & set(second), 'the two sessions share series'
+assert set(first) | set(second) == set(served), (set(first) | set(second)) ^ set(served)
+key = ('galemetr_memory_total_bytes', (('session', '1'),))
+assert served[key] == first[key] == 19864223744, served[key]
+print(f'exporters: node_exporter serves all {len(served)} series of two sessions, node_textfile_scrape_error 0')
 PY
 
 # ---- a Prometheus server scraping node_exporter every second, answering a query through its HTTP API
@@ -157,10 +164,11 @@ query() {
       "$work/answer"
 }
 answers() { [ "$(query "$1")" = "$2" ]; }
-eventually 30 answers 'galemetr_memory_total_bytes{job="windows"}' 19864223744 ||
+eventually 30 answers 'galemetr_memory_total_bytes{job="windows",session="1"}' 19864223744 ||
   fail "Prometheus did not answer the program's figure: $(cat "$work/answer" 2>/dev/null; tail -3 "$work/prometheus.log")"
 answers 'galemetr_build_info{machine="host",version="1.3"}' 1 || fail "Prometheus: $(cat "$work/answer")"
-answers 'count(galemetr_used_ratio)' 3 || fail "Prometheus: $(cat "$work/answer")"
+answers 'count(galemetr_build_info)' 2 || fail "Prometheus: $(cat "$work/answer")"
+answers 'count(galemetr_used_ratio)' 6 || fail "Prometheus: $(cat "$work/answer")"
 say "Prometheus on 127.0.0.1:$server_port answers galemetr_memory_total_bytes 19864223744 scraped from node_exporter"
 curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"name":"GaleMetrProcessNearGuiQuota"' ||
   fail "Prometheus did not load docs/galemetr-alerts.yml"
@@ -168,7 +176,7 @@ curl -sf "http://127.0.0.1:$server_port/api/v1/rules" | grep -q '"health":"err"'
   fail "a rule of docs/galemetr-alerts.yml fails to evaluate"
 say "Prometheus loaded the rules of docs/galemetr-alerts.yml, every one healthy"
 # leaky.exe is forecast to reach its quota in about four minutes once eight samples are in: the rule fires.
-eventually 30 answers 'count(ALERTS{alertname="GaleMetrProcessNearGuiQuota",alertstate="firing",process="leaky.exe",pid="6160",kind="gdi"})' 1 ||
+eventually 30 answers 'count(ALERTS{alertname="GaleMetrProcessNearGuiQuota",alertstate="firing",process="leaky.exe",pid="6160",kind="gdi",session="1"})' 1 ||
   fail "the process alert did not fire: $(curl -sf "http://127.0.0.1:$server_port/api/v1/alerts")"
 say "Prometheus fires GaleMetrProcessNearGuiQuota for leaky.exe (pid 6160)"
 
@@ -177,5 +185,6 @@ say "Prometheus fires GaleMetrProcessNearGuiQuota for leaky.exe (pid 6160)"
 timeout 20 tail --pid="$program_pid" -f /dev/null || fail "the program did not end when closed"
 wait "$program_pid" || fail "the program ended with status $?"
 program_pid=""
-[ -z "$(ls -A "$metrics")" ] || fail "left in the metrics folder after quit: $(ls -A "$metrics")"
-say "the program quit and removed its file"
+[ "$(ls -A "$metrics")" = galemetr-2.prom ] || fail "in the metrics folder after quit: $(ls -A "$metrics")"
+cmp -s "$metrics/galemetr-2.prom" "$work/second-session.prom" || fail "the other session's file was changed"
+say "the program quit and removed its own file; the other session's is there byte for byte"

@@ -749,7 +749,7 @@ TEST(HelpInTheProgram, WithoutABrowserHelpShowsTheTextWindowAndNoMessage) {
 std::optional<long> SamplesTaken(const std::filesystem::path& prom) {
   const std::optional<std::string> text = ReadFileBytes(prom);
   if (!text) return std::nullopt;
-  constexpr std::string_view kSeries = "\ngalemetr_samples_total ";
+  constexpr std::string_view kSeries = "\ngalemetr_samples_total{session=\"1\"} ";
   const std::size_t at = text->find(kSeries);
   if (at == std::string::npos) return std::nullopt;
   return std::strtol(text->c_str() + at + kSeries.size(), nullptr, 10);
@@ -768,7 +768,7 @@ TEST(HelpInTheProgram, OnTheHostHelpOpensItsWindowAtOnceWhateverTheBrowserDoes) 
   std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nStart Iconic=0\r\nTray Icon=0\r\nAlarm Enabled=0\r\n"
                                        << "Test Seconds=1\r\nMetrics Folder="
                                        << std::string(metricsPath.begin(), metricsPath.end()) << "\r\n";
-  const std::filesystem::path prom = metrics / "galemetr.prom";
+  const std::filesystem::path prom = metrics / "galemetr-1.prom";  // Wine has one session
   RunningProgram program(RunnerFolder() / "galemetr.exe", {{L"GALEMETR_INI", ini.wstring()}, {L"GALEMETR_PROBE", L""}});
   HWND main = program.WaitForMainWindow();
   ASSERT_NE(main, nullptr);

@@ -634,7 +634,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         BadScenarioCase{"NotKeyEqualsValue", "[machine]\nversion = 0x0A03\nthis is no setting\n", L", line 3:",
                         L"expected key = value"},
-        BadScenarioCase{"Missing", std::nullopt, L":", L"cannot be opened"}),
+        BadScenarioCase{"Missing", std::nullopt, L":", L"the file cannot be found"}),
     [](const ::testing::TestParamInfo<BadScenarioCase>& caseInfo) { return std::string(caseInfo.param.name); });
 
 }  // namespace

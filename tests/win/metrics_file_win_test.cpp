@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "metrics/metrics_file.h"
+#include "tests/win/host_files.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 
@@ -26,6 +27,11 @@ class Messages : public MetricsMessages {
   void Say(std::string_view line) override { said.emplace_back(line); }
   std::vector<std::string> said;
 };
+
+std::string Utf8Path(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
 
 // Opens the file as a collector does (Go's os.Open on Windows): shared for reading and writing, not for
 // deleting, so that a replace of the file is refused while it is open.
@@ -45,36 +51,105 @@ std::optional<std::string> ReadAsCollector(const fs::path& file) {
   return bytes;
 }
 
-TEST(MetricsFileUnderWine, AReplaceRefusedByAReadersHandleIsTriedAgainAndTheOldFileStaysWhole) {
+// The session Wine gives every process.
+constexpr wchar_t kSessionFile[] = L"galemetr-1.prom";
+
+TEST(MetricsFileUnderWine, AReplaceRefusedByAReadersHandleIsGivenUpAtOnceAndMadeAtTheNextSample) {
   TempFolder folder;
-  const fs::path prom = folder.path() / L"galemetr.prom";
+  const fs::path prom = folder.path() / L"galemetr-7.prom";
   // A new file left behind by a run that was killed mid-write is replaced.
-  std::ofstream(folder.path() / L"galemetr.prom.new", std::ios::binary) << "a 0";
+  std::ofstream(folder.path() / L"galemetr-7.prom.new", std::ios::binary) << "a 0";
   Messages messages;
-  MetricsFile file(folder.path(), messages);
+  MetricsFile file(folder.path(), MetricsFileName(7), messages);
   ASSERT_TRUE(file.Publish("a 1\n"));
-  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr.prom"});
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr-7.prom"});
 
-  // Held for longer than every attempt: the sample's file is given up, the old one stays, nothing is left over.
-  HANDLE held = OpenAsCollector(prom);
+  // Held: the sample's file is given up without a wait, the old one stays, nothing is left over.
+  const HANDLE held = OpenAsCollector(prom);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  const auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(file.Publish("a 2\n")) << "Wine replaced a file that a reader holds open without delete sharing";
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_FALSE(file.Publish("a 3\n"));
   CloseHandle(held);
+  EXPECT_LT(took, std::chrono::milliseconds(20)) << "the replace waited for the reader";
   EXPECT_EQ(ReadFileBytes(prom), std::optional<std::string>("a 1\n"));
-  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr.prom"});
-  EXPECT_EQ(messages.said.size(), 1u);
+  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr-7.prom"});
+  EXPECT_EQ(messages.said, std::vector<std::string>{"cannot write the metrics file " + Utf8Path(prom) +
+                                                    " (another program holds it open); trying again"});
+  // Let go: the next sample's file is put in place.
+  EXPECT_TRUE(file.Publish("a 4\n"));
+  EXPECT_EQ(ReadFileBytes(prom), std::optional<std::string>("a 4\n"));
+}
 
-  // Held for a moment: the replace succeeds once the reader lets go.
-  held = OpenAsCollector(prom);
-  ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::thread reader([held] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(40));
-    CloseHandle(held);
-  });
-  EXPECT_TRUE(file.Publish("a 3\n"));
-  reader.join();
-  EXPECT_EQ(ReadFileBytes(prom), std::optional<std::string>("a 3\n"));
-  EXPECT_EQ(ListFolder(folder.path()), std::vector<fs::path>{L"galemetr.prom"});
+// What the host can plant at a name, links and second names being of thesis.txt.
+enum class Planted { Link, LinkToNowhere, SecondName, Fifo, Folder };
+struct PlantedCase {
+  const char* name;
+  Planted kind;
+};
+const PlantedCase kPlanted[] = {{"a link", Planted::Link},
+                                {"a link to nowhere", Planted::LinkToNowhere},
+                                {"a second name", Planted::SecondName},
+                                {"a FIFO", Planted::Fifo},
+                                {"a folder", Planted::Folder}};
+
+void Plant(HostFiles& host, const fs::path& folder, Planted kind, const std::wstring& name) {
+  switch (kind) {
+    case Planted::Link: host.Link(L"thesis.txt", name); break;
+    case Planted::LinkToNowhere: host.Link(L"nowhere.txt", name); break;
+    case Planted::SecondName: host.SecondName(L"thesis.txt", name); break;
+    case Planted::Fifo: host.Fifo(name); break;
+    case Planted::Folder: ASSERT_TRUE(CreateDirectoryW((folder / name).c_str(), nullptr)); break;
+  }
+}
+
+const std::string kThesis = "four years of work\n";
+
+void WriteThesis(const fs::path& folder) {
+  std::ofstream(folder / L"thesis.txt", std::ios::binary) << kThesis;
+}
+
+TEST(MetricsFileUnderWine, WhatIsPlantedAtTheNewFilesNameIsNeitherFollowedNorRemovedAndIsSaid) {
+  for (const PlantedCase& c : kPlanted) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteThesis(folder.path());
+    HostFiles host(folder.path());
+    Plant(host, folder.path(), c.kind, L"galemetr-7.prom.new");
+    Messages messages;
+    MetricsFile file(folder.path(), MetricsFileName(7), messages);
+    EXPECT_FALSE(file.Publish("a 1\n"));
+    EXPECT_FALSE(file.Publish("a 2\n"));
+    EXPECT_EQ(ReadFileBytes(folder.path() / L"thesis.txt"), std::optional<std::string>(kThesis));
+    EXPECT_FALSE(IsMissing(folder.path() / L"galemetr-7.prom.new")) << "what was planted was removed";
+    EXPECT_EQ(messages.said, std::vector<std::string>{"the metrics folder holds galemetr-7.prom.new, which is not "
+                                                      "a plain file; no metrics file is written until it is gone"});
+    // Once it is gone, the next sample writes the file.
+    host.Remove(L"galemetr-7.prom.new");
+    EXPECT_TRUE(file.Publish("a 3\n"));
+    EXPECT_EQ(ReadFileBytes(folder.path() / L"galemetr-7.prom"), std::optional<std::string>("a 3\n"));
+  }
+}
+
+TEST(MetricsFileUnderWine, AtTheEndWhatWasSwappedInForTheFileIsLeftWithWhatItLeadsTo) {
+  for (const PlantedCase& c : kPlanted) {
+    SCOPED_TRACE(c.name);
+    TempFolder folder;
+    WriteThesis(folder.path());
+    HostFiles host(folder.path());
+    Messages messages;
+    {
+      MetricsFile file(folder.path(), MetricsFileName(7), messages);
+      ASSERT_TRUE(file.Publish("a 1\n"));
+      host.Remove(L"galemetr-7.prom");
+      Plant(host, folder.path(), c.kind, L"galemetr-7.prom");
+    }
+    EXPECT_EQ(ReadFileBytes(folder.path() / L"thesis.txt"), std::optional<std::string>(kThesis));
+    EXPECT_FALSE(IsMissing(folder.path() / L"galemetr-7.prom")) << "what was swapped in was removed";
+    EXPECT_EQ(messages.said, std::vector<std::string>{"the metrics folder holds galemetr-7.prom, which is not a "
+                                                      "plain file; it is left as it is"});
+  }
 }
 
 // A settings file with one sample a second, the window shown, and these lines added.
@@ -82,11 +157,6 @@ fs::path WriteSettings(const TempFolder& folder, const std::string& extraLines) 
   const fs::path ini = folder.path() / L"GUSTVANE.INI";
   std::ofstream(ini, std::ios::binary) << "[GaleMetr]\r\nTest Seconds=1\r\nStart Iconic=0\r\n" << extraLines;
   return ini;
-}
-
-std::string Utf8Path(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
 }
 
 // The figure of a series in the file's text; nothing when the series is not there.
@@ -99,8 +169,8 @@ std::optional<std::string> ValueOf(const std::string& text, const std::string& s
 
 // A whole file of a described Windows 3.1 machine: its 44 lines from the first family to the last series.
 bool IsWholeWin31File(const std::string& text) {
-  const bool lastSeries = text.ends_with("galemetr_alarm_active{resource=\"string\"} 0\n") ||
-                          text.ends_with("galemetr_alarm_active{resource=\"string\"} 1\n");
+  const bool lastSeries = text.ends_with("galemetr_alarm_active{resource=\"string\",session=\"1\"} 0\n") ||
+                          text.ends_with("galemetr_alarm_active{resource=\"string\",session=\"1\"} 1\n");
   return text.starts_with("# HELP galemetr_build_info ") && lastSeries &&
          std::count(text.begin(), text.end(), '\n') == 44;
 }
@@ -110,14 +180,14 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
   const fs::path metrics = folder.path() / L"metrics";
   fs::create_directory(metrics);
   const fs::path ini = WriteSettings(folder, "Metrics Folder=" + Utf8Path(metrics) + "\r\n");
-  const fs::path prom = metrics / L"galemetr.prom";
+  const fs::path prom = metrics / kSessionFile;
   RunningProgram program(RunnerFolder() / L"galemetr.exe",
                          {{L"GALEMETR_INI", ini.wstring()},
                           {L"GALEMETR_PROBE", SourceTreeFile("scenarios/win31-heaps-found.scn").wstring()}});
   ASSERT_TRUE(program.started());
   HWND mainWindow = program.WaitForMainWindow();
   ASSERT_NE(mainWindow, nullptr);
-  ASSERT_TRUE(Eventually([&] { return ReadAsCollector(prom).has_value(); })) << "no galemetr.prom came";
+  ASSERT_TRUE(Eventually([&] { return ReadAsCollector(prom).has_value(); })) << "no galemetr-1.prom came";
 
   // Read as a collector does, as fast as it can, for four and a half samples.
   std::set<std::string> samples;
@@ -138,7 +208,7 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
       ++partial;
       continue;
     }
-    samples.insert(ValueOf(*text, "galemetr_samples_total").value_or("?"));
+    samples.insert(ValueOf(*text, "galemetr_samples_total{session=\"1\"}").value_or("?"));
     EXPECT_EQ(text->find('\r'), std::string::npos);
     EXPECT_FALSE(text->starts_with("\xEF\xBB\xBF"));
   }
@@ -148,15 +218,56 @@ TEST(MetricsFileOfTheProgram, RenewedAtEverySampleWholeAtEveryReadAndGoneAfterQu
   EXPECT_GE(samples.size(), 3u) << "the file was not renewed at every sample";
 
   const std::string last = ReadFileBytes(prom).value_or("");
-  EXPECT_EQ(ValueOf(last, "galemetr_build_info{version=\"1.3\",machine=\"win31\"}"), std::optional<std::string>("1"));
-  EXPECT_EQ(ValueOf(last, "galemetr_memory_total_bytes"), std::optional<std::string>("12189696"));
-  EXPECT_EQ(ValueOf(last, "galemetr_sample_interval_seconds"), std::optional<std::string>("1"));
+  EXPECT_EQ(ValueOf(last, "galemetr_build_info{version=\"1.3\",machine=\"win31\",session=\"1\"}"), std::optional<std::string>("1"));
+  EXPECT_EQ(ValueOf(last, "galemetr_memory_total_bytes{session=\"1\"}"), std::optional<std::string>("12189696"));
+  EXPECT_EQ(ValueOf(last, "galemetr_sample_interval_seconds{session=\"1\"}"), std::optional<std::string>("1"));
 
   EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
   EXPECT_TRUE(ListFolder(metrics).empty()) << "the program left files in its metrics folder";
   EXPECT_TRUE(ReadFileBytes(ini).value_or("").find("Metrics Folder=" + Utf8Path(metrics) + "\r\n") !=
               std::string::npos)
       << "the program changed or dropped the key it never writes";
+}
+
+TEST(MetricsFileOfTheProgram, TheWindowAnswersAtOnceWhileAReaderHoldsTheFile) {
+  TempFolder folder;
+  const fs::path metrics = folder.path() / L"metrics";
+  fs::create_directory(metrics);
+  const fs::path ini = WriteSettings(folder, "Metrics Folder=" + Utf8Path(metrics) + "\r\n");
+  const fs::path prom = metrics / kSessionFile;
+  const fs::path errors = folder.path() / L"stderr.txt";
+  RunningProgram program(RunnerFolder() / L"galemetr.exe",
+                         {{L"GALEMETR_INI", ini.wstring()},
+                          {L"GALEMETR_PROBE", SourceTreeFile("scenarios/win31-heaps-found.scn").wstring()}},
+                         errors);
+  HWND mainWindow = program.WaitForMainWindow();
+  ASSERT_NE(mainWindow, nullptr);
+  ASSERT_TRUE(Eventually([&] { return ReadAsCollector(prom).has_value(); })) << "no galemetr-1.prom came";
+  const std::string before = ReadFileBytes(prom).value_or("");
+
+  // Held through three samples, as windows_exporter holds it while it reads, with no delete sharing.
+  const HANDLE held = OpenAsCollector(prom);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  auto worst = std::chrono::steady_clock::duration::zero();
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(3200);
+  while (std::chrono::steady_clock::now() < until) {
+    const auto asked = std::chrono::steady_clock::now();
+    DWORD_PTR answer = 0;
+    ASSERT_NE(SendMessageTimeoutW(mainWindow, WM_NULL, 0, 0, SMTO_NORMAL, 2000, &answer), 0);
+    worst = std::max(worst, std::chrono::steady_clock::now() - asked);
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_EQ(ReadFileBytes(prom).value_or(""), before) << "the held file was replaced";
+  CloseHandle(held);
+  EXPECT_LT(worst, std::chrono::milliseconds(20))
+      << "the window took " << std::chrono::duration_cast<std::chrono::milliseconds>(worst).count() << " ms";
+  // Let go: a later sample renews it.
+  EXPECT_TRUE(Eventually([&] { return ReadFileBytes(prom).value_or(before) != before; }, std::chrono::seconds(3)));
+  EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
+  EXPECT_EQ(ReadFileBytes(errors), std::optional<std::string>("galemetr: cannot write the metrics file " +
+                                                              Utf8Path(prom) +
+                                                              " (another program holds it open); trying again\n"))
+      << "said once";
 }
 
 TEST(MetricsFileOfTheProgram, ARelativeFolderIsRefusedOnStandardErrorAndTheProgramRuns) {
@@ -185,19 +296,19 @@ TEST(MetricsFileOfTheProgram, AFolderThatCannotBeWrittenIsSaidOnceAndTriedAgainA
       << "no line on standard error";
   std::this_thread::sleep_for(std::chrono::milliseconds(2200));
   const std::string said = ReadFileBytes(errors).value_or("");
-  const std::string expected = "galemetr: cannot write the metrics file " + Utf8Path(metrics / L"galemetr.prom") + " (";
+  const std::string expected = "galemetr: cannot write the metrics file " + Utf8Path(metrics / kSessionFile) + " (";
   EXPECT_TRUE(said.starts_with(expected)) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
   EXPECT_TRUE(said.ends_with("); trying again at every sample\n")) << said;
 
   fs::create_directory(metrics);
-  ASSERT_TRUE(Eventually([&] { return ReadFileBytes(metrics / L"galemetr.prom").has_value(); }, std::chrono::milliseconds(5000)));
+  ASSERT_TRUE(Eventually([&] { return ReadFileBytes(metrics / kSessionFile).has_value(); }, std::chrono::milliseconds(5000)));
   // The host under Wine: three rows, only memory measured.
-  const std::string text = ReadFileBytes(metrics / L"galemetr.prom").value_or("");
-  EXPECT_TRUE(ValueOf(text, "galemetr_build_info{version=\"1.3\",machine=\"host\"}")) << text;
-  EXPECT_TRUE(ValueOf(text, "galemetr_used_ratio{resource=\"memory\"}")) << text;
-  EXPECT_FALSE(ValueOf(text, "galemetr_used_ratio{resource=\"gdi\"}")) << text;
-  EXPECT_TRUE(ValueOf(text, "galemetr_alarm_active{resource=\"user\"}")) << text;
+  const std::string text = ReadFileBytes(metrics / kSessionFile).value_or("");
+  EXPECT_TRUE(ValueOf(text, "galemetr_build_info{version=\"1.3\",machine=\"host\",session=\"1\"}")) << text;
+  EXPECT_TRUE(ValueOf(text, "galemetr_used_ratio{resource=\"memory\",session=\"1\"}")) << text;
+  EXPECT_FALSE(ValueOf(text, "galemetr_used_ratio{resource=\"gdi\",session=\"1\"}")) << text;
+  EXPECT_TRUE(ValueOf(text, "galemetr_alarm_active{resource=\"user\",session=\"1\"}")) << text;
   EXPECT_EQ(program.CloseAndWaitForEnd(mainWindow), std::optional<DWORD>(0));
   EXPECT_TRUE(ListFolder(metrics).empty());
   EXPECT_EQ(ReadFileBytes(errors).value_or(""), said) << "the failure was said again";

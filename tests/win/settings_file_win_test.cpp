@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <functional>
 #include <future>
 #include <initializer_list>
@@ -16,6 +17,8 @@
 #include "settings/settings_file.h"
 #include "settings/settings_file_platform.h"
 #include "settings/settings_path.h"
+#include "tests/finishes_within.h"
+#include "tests/win/host_files.h"
 #include "tests/win/win_test_support.h"
 
 namespace galemetr::test {
@@ -220,66 +223,6 @@ TEST(SettingsFileOnWindows, TheSystemsProfileFunctionsReadOurSavesInTheFilesEnco
   }
 }
 
-// Runs one of the host's own programs (Wine starts a program that is no Windows program natively) in `folder`,
-// and waits (at most 5 s) until `done` holds.
-bool RunOnHost(const std::filesystem::path& folder, const std::wstring& program, const std::wstring& arguments,
-               const std::function<bool()>& done) {
-  std::wstring command = program + L" " + arguments;
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION process{};
-  const std::wstring exe = L"Z:" + program;
-  if (!CreateProcessW(exe.c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                      &process)) {
-    return false;
-  }
-  // Wine gives no handle of a host process to wait on: wait for its work instead.
-  const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < giveUp) Sleep(20);
-  return done();
-}
-
-bool IsMissing(const std::filesystem::path& file) {
-  WIN32_FIND_DATAW found{};
-  const HANDLE search = FindFirstFileW(file.c_str(), &found);
-  if (search != INVALID_HANDLE_VALUE) FindClose(search);
-  return search == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_NOT_FOUND;
-}
-
-// What Win32 cannot make under Wine, made with the host's own programs in a folder: symbolic links, second names
-// and FIFOs. They are removed the host's way too, before the folder goes: under Wine, removing a link through
-// Win32 removes what it leads to.
-class HostFiles {
- public:
-  explicit HostFiles(std::filesystem::path folder) : folder_(std::move(folder)) {}
-  ~HostFiles() {
-    std::wstring names;
-    for (const std::wstring& name : made_) names += L" " + name;
-    if (!made_.empty()) {
-      RunOnHost(folder_, L"/bin/rm", L"-f" + names, [this] {
-        return std::all_of(made_.begin(), made_.end(),
-                           [this](const std::wstring& name) { return IsMissing(folder_ / name); });
-      });
-    }
-  }
-  HostFiles(const HostFiles&) = delete;
-  HostFiles& operator=(const HostFiles&) = delete;
-
-  void Link(const std::wstring& target, const std::wstring& name) { Make(L"/bin/ln", L"-s " + target, name); }
-  void SecondName(const std::wstring& file, const std::wstring& name) { Make(L"/bin/ln", file, name); }
-  void Fifo(const std::wstring& name) { Make(L"/usr/bin/mkfifo", L"", name); }
-
- private:
-  void Make(const std::wstring& program, const std::wstring& arguments, const std::wstring& name) {
-    made_.push_back(name);
-    const std::filesystem::path made = folder_ / name;
-    ASSERT_TRUE(RunOnHost(folder_, program, arguments + L" " + name, [&made] { return !IsMissing(made); })) << name;
-  }
-
-  std::filesystem::path folder_;
-  std::vector<std::wstring> made_;
-};
-
 TEST(SettingsFileOnWindows, ALinkNamedLikeAnOldNewFileLeavesWhatItLeadsToAsItWas) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
@@ -325,6 +268,24 @@ TEST(SettingsFileOnWindows, ALinkedSettingsFileIsSavedWhereItLeadsAndStaysALink)
   const platform_files::PathFacts facts = platform_files::Inspect(ini);
   EXPECT_TRUE(facts.real.native().ends_with(L"\\real\\GUSTVANE.INI")) << facts.real.string();
   EXPECT_EQ(ListFolder(folder.path() / L"real"), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
+}
+
+TEST(SettingsFileOnWindows, AFileOfTwoNamesIsSavedInPlaceSoThatBothNamesKeepIt) {
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  WriteBytes(ini, "[Other]\r\nKeep=me\r\n");
+  HostFiles host(folder.path());
+  host.SecondName(L"GUSTVANE.INI", L"second.ini");
+  MonitorSettings settings;
+  settings.TestSeconds = 9;
+  ASSERT_TRUE(SaveSettings(settings, ini));
+  const std::optional<std::string> saved = ReadFileBytes(ini);
+  ASSERT_TRUE(saved);
+  EXPECT_EQ(saved->substr(0, 18), "[Other]\r\nKeep=me\r\n");
+  EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 9u);
+  EXPECT_EQ(ReadFileBytes(folder.path() / L"second.ini"), saved) << "the second name was split off";
+  EXPECT_EQ(platform_files::Inspect(ini).links, 2u);
+  EXPECT_EQ(ListFolder(folder.path()), (std::vector<std::filesystem::path>{L"GUSTVANE.INI", L"second.ini"}));
 }
 
 TEST(SettingsFileOnWindows, ALinkLeadingNowhereOrToItselfIsNeitherReplacedNorFollowed) {
@@ -385,15 +346,9 @@ TEST(SettingsFileOnWindows, ASaveWhileAnotherProgramHoldsTheFileOpenLandsOrIsRep
   }
 }
 
-// Runs LoadSettings on another thread, so that a read that never ends fails the test by name instead of
-// holding the runner until its time-out.
 std::optional<SaveResult> LoadWithin(MonitorSettings& settings, const std::filesystem::path& ini,
                                      std::chrono::seconds limit) {
-  auto loading = std::make_shared<std::promise<SaveResult>>();
-  std::future<SaveResult> loaded = loading->get_future();
-  std::thread([loading, &settings, ini] { loading->set_value(LoadSettings(settings, ini)); }).detach();
-  if (loaded.wait_for(limit) != std::future_status::ready) return std::nullopt;
-  return loaded.get();
+  return FinishesWithin(limit, [&settings, ini] { return LoadSettings(settings, ini); });
 }
 
 TEST(SettingsFileOnWindows, ADeviceOrAPipeAsTheSettingsFileIsLeftAloneAtOnce) {
@@ -415,6 +370,47 @@ TEST(SettingsFileOnWindows, ADeviceOrAPipeAsTheSettingsFileIsLeftAloneAtOnce) {
   }
 }
 
+TEST(SettingsFileOnWindows, EachRefusalNamesItsRealCause) {
+  TempFolder folder;
+  HostFiles host(folder.path());
+  host.Fifo(L"fifo");
+  host.Link(L"nowhere", L"dangling");
+  const auto held = folder.path() / L"held.ini";
+  WriteBytes(held, "[GaleMetr]\r\n");
+  // Held open by another program that shares neither reading nor deleting.
+  const HANDLE holder = CreateFileW(held.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                    nullptr);
+  ASSERT_NE(holder, INVALID_HANDLE_VALUE);
+  const std::wstring device = L"it is a device, not a file";
+  const struct {
+    std::filesystem::path file;
+    std::wstring reason;
+  } cases[] = {
+      {L"LPT1", device},
+      {L"CON", device},
+      {L"CONIN$", device},
+      {L"CONOUT$", device},
+      {L"PRN", device},
+      {L"aux.ini", device},
+      {L"\\\\.\\pipe\\x", L"it is a pipe, not a file"},
+      {folder.path() / L"fifo", L"it is a pipe, not a file"},
+      {folder.path(), L"it is a folder, not a file"},
+      {folder.path() / L"dangling", L"it is a link that leads nowhere or cannot be followed"},
+      {held, L"another program holds it open, so it is left as it is"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.string());
+    static MonitorSettings settings;  // outlives a load that never ends
+    settings = MonitorSettings{};
+    const std::optional<SaveResult> saved = LoadWithin(settings, c.file, std::chrono::seconds(3));
+    ASSERT_TRUE(saved) << "the load did not end";
+    EXPECT_EQ(SaveFailureMessage(c.file, *saved),
+              L"The settings could not be saved to " + c.file.wstring() + L": " + c.reason + L".");
+  }
+  CloseHandle(holder);
+  EXPECT_EQ(ReadFileBytes(held), std::optional<std::string>("[GaleMetr]\r\n"));
+}
+
 TEST(SettingsFileOnWindows, ThousandsOfNamesPlantedForThisProcessDoNotStopASave) {
   TempFolder folder;
   const auto ini = folder.path() / L"GUSTVANE.INI";
@@ -433,6 +429,58 @@ TEST(SettingsFileOnWindows, ThousandsOfNamesPlantedForThisProcessDoNotStopASave)
   EXPECT_EQ(ListFolder(folder.path()).size(), 3201u);
 }
 
+template <typename Call>
+std::chrono::milliseconds TimeOf(Call call) {
+  const auto start = std::chrono::steady_clock::now();
+  call();
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+}
+
+// 20,000 names of the new files' pattern, made by the host in a moment (Win32 under Wine takes many seconds):
+// 10,000 of a save in progress and 10,000 of a crashed save, from 1970.
+void PlantTwentyThousandNames(const std::filesystem::path& folder) {
+  std::ofstream(folder / L"plant.py")
+      << "import os\n"
+         "for n in range(1, 20001):\n"
+         "    name = 'GUSTVANE.INI.%016x.tmp' % n\n"
+         "    open(name, 'w').close()\n"
+         "    if n > 10000: os.utime(name, (0, 0))\n"
+         "open('planted', 'w').close()\n";
+  ASSERT_TRUE(RunOnHost(folder, L"/usr/bin/python3", L"plant.py", [&] { return !IsMissing(folder / L"planted"); }));
+}
+
+void RemovePlantedNames(const std::filesystem::path& folder) {
+  std::ofstream(folder / L"clean.py")
+      << "import glob, os\n"
+         "for name in glob.glob('GUSTVANE.INI.*.tmp'): os.remove(name)\n"
+         "open('cleaned', 'w').close()\n";
+  EXPECT_TRUE(RunOnHost(folder, L"/usr/bin/python3", L"clean.py", [&] { return !IsMissing(folder / L"cleaned"); }));
+}
+
+TEST(SettingsFileOnWindows, TwentyThousandPlantedNamesHoldUpTheStartByLessThan100MsAndTheCleanUpIsBounded) {
+  // The settings file is there, as at every start but the first.
+  TempFolder empty;
+  MonitorSettings settings;
+  ASSERT_TRUE(ReadSettingsAndWriteBack(settings, empty.path() / L"GUSTVANE.INI"));
+  const auto base = TimeOf([&] { EXPECT_TRUE(ReadSettingsAndWriteBack(settings, empty.path() / L"GUSTVANE.INI")); });
+  TempFolder folder;
+  const auto ini = folder.path() / L"GUSTVANE.INI";
+  ASSERT_TRUE(ReadSettingsAndWriteBack(settings, ini));
+  PlantTwentyThousandNames(folder.path());
+  ASSERT_EQ(ListFolder(folder.path()).size(), 20003u);  // and plant.py, planted
+  // What the window waits for: the read and the write-back, the clean-up being on a thread of its own.
+  const auto start = TimeOf([&] { EXPECT_TRUE(ReadSettingsAndWriteBack(settings, ini)); });
+  EXPECT_LT(start - base, std::chrono::milliseconds(100)) << start.count() << " ms against " << base.count() << " ms";
+  // The clean-up removes 32 of the old ones at a start, and ends within a second.
+  const auto cleanUp = TimeOf([&] { RemoveStaleTemporaryFiles(ini); });
+  EXPECT_EQ(ListFolder(folder.path()).size(), 20003u - 32);
+  EXPECT_LT(cleanUp, std::chrono::milliseconds(1000)) << cleanUp.count() << " ms";
+  std::fprintf(stderr, "20,000 planted names: start %lld ms (empty folder %lld ms), clean-up %lld ms\n",
+               static_cast<long long>(start.count()), static_cast<long long>(base.count()),
+               static_cast<long long>(cleanUp.count()));
+  RemovePlantedNames(folder.path());
+}
+
 TEST(SettingsFileOnWindows, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
   TempFolder folder;
   const std::size_t length = MAX_PATH - 1;
@@ -446,6 +494,48 @@ TEST(SettingsFileOnWindows, APathOfTheGreatestLengthTheSystemTakesIsSaved) {
   EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
   EXPECT_EQ(GetPrivateProfileIntW(L"GaleMetr", L"Test Seconds", 0, ini.c_str()), 2u);
   EXPECT_EQ(ListFolder(deep), std::vector<std::filesystem::path>{L"GUSTVANE.INI"});
+}
+
+TEST(SettingsFileOnWindows, AnExtendedPathOfAnyLengthIsSavedAtEachEdge) {
+  for (const std::size_t length : {259u, 260u, 261u, 433u}) {
+    SCOPED_TRACE(length);
+    TempFolder folder;
+    // \\?\<folder>\<names of at most 200>\GUSTVANE.INI, `length` characters in all.
+    std::wstring path = L"\\\\?\\" + folder.path().native();
+    const std::size_t folderLength = length - std::wstring(L"\\GUSTVANE.INI").size();
+    // The last name keeps at least one letter, whatever the length of the temp folder's name leaves.
+    while (folderLength - path.size() > 202) path += L"\\" + std::wstring(200, L'd');
+    path += L"\\" + std::wstring(folderLength - path.size() - 1, L'e');
+    const std::filesystem::path ini = path + L"\\GUSTVANE.INI";
+    ASSERT_EQ(ini.native().size(), length);
+    MonitorSettings settings;
+    const SaveResult saved = LoadSettings(settings, ini);
+    EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+    EXPECT_EQ(ReadFileBytes(ini).value_or("").substr(0, 12), "[GaleMetr]\r\n");
+  }
+}
+
+TEST(SettingsFileOnWindows, NamesUpTo255BytesOfUtf8AreSavedUnderWineAndOneMoreIsRefused) {
+  for (const wchar_t* character : {L"\u00E9", L"\u4E2D"}) {
+    const std::size_t bytesEach = character[0] < 0x800 ? 2 : 3;
+    for (const std::size_t bytes : {235u, 236u, 254u, 255u, 256u}) {
+      SCOPED_TRACE(std::to_string(bytes) + " bytes of U+" + std::to_string(character[0]));
+      TempFolder folder;
+      // ASCII letters make up the bytes that the character does not divide.
+      std::wstring name(bytes % bytesEach, L'a');
+      for (std::size_t n = 0; n < bytes / bytesEach; ++n) name += character;
+      const auto ini = folder.path() / name;
+      MonitorSettings settings;
+      const SaveResult saved = LoadSettings(settings, ini);
+      if (bytes <= 255) {
+        EXPECT_TRUE(saved) << static_cast<int>(saved.failure);
+        EXPECT_EQ(ListFolder(folder.path()), std::vector<std::filesystem::path>{name});
+      } else {
+        EXPECT_EQ(saved.failure, SaveFailure::PathTooLong);
+        EXPECT_TRUE(ListFolder(folder.path()).empty());
+      }
+    }
+  }
 }
 
 TEST(SettingsFileOnWindows, ASaveKeepsTheFilesAttributes) {

@@ -63,7 +63,7 @@ int main() {
   std::filesystem::create_directories(folder);
   Quiet quiet;
   {
-    MetricsFile file(folder, quiet);
+    MetricsFile file(folder, MetricsFileName(1), quiet);
     Time("the file written and put in place", 2000, [&] { file.Publish(text.Text()); });
   }
   std::filesystem::remove_all(folder);
