@@ -324,7 +324,11 @@ bool TMonitorWindow::Respond(TMessage& message) {
 void TMonitorWindow::WMSize(TMessage& message) {
   if (message.WParam == SIZE_MINIMIZED) RefreshLiveIconWhenChanged(HWindow);
   DefWndProc(message);
-  if (message.WParam == SIZE_MINIMIZED && TheNotificationIcon.Shown()) ShowWindow(HWindow, SW_HIDE);
+  if (message.WParam == SIZE_MINIMIZED && TheNotificationIcon.Shown()) {
+    ShowWindow(HWindow, SW_HIDE);
+    // A figure the icon held back while the window showed it is the only one seen now.
+    TheNotificationIcon.Refresh(TheResourceState);
+  }
 }
 
 // Moved to a screen of another DPI (or its scaling changed): the new factor, our own size from the suggested

@@ -79,6 +79,7 @@ bool NotificationIcon::Add(HWND window, const ResourceState& state) {
     return false;
   }
   face_ = face;
+  faceTick_ = state.LastSampleTick;
   // The keyboard's notifications come only with the version asked for.
   NOTIFYICONDATAW version = Data(0);
   version.uVersion = NOTIFYICON_VERSION_4;
@@ -130,15 +131,22 @@ bool NotificationIcon::Hand(bool newFace, const LiveIconFace& face, const TrayTi
     if (icon_) DestroyIcon(icon_);
     icon_ = icon;
     face_ = face;
+    faceTick_ = state.LastSampleTick;
   }
   tip_ = tip;
   return true;
 }
 
+bool NotificationIcon::FigureWaits(const LiveIconFace& face, const ResourceState& state) const {
+  if (!face_ || face_->Bell != face.Bell || face_->FigureShown != face.FigureShown) return false;
+  if (state.LastSampleTick - faceTick_ >= kShownFigureWaitMs) return false;
+  return IsWindowVisible(window_) && !IsIconic(window_);
+}
+
 void NotificationIcon::Refresh(const ResourceState& state) {
   if (!window_) return;
   const LiveIconFace face = LiveIconFaceFor(LiveIconKind::Small, window_, state);
-  const bool newFace = face_ != face;
+  const bool newFace = face_ != face && !FigureWaits(face, state);
   if (!newFace && !PointerRests()) return;
   const TrayTip tip = TipFor(state);
   if (!newFace && tip_ == tip) return;

@@ -7,6 +7,7 @@
 
 #include <shellapi.h>
 
+#include <cstdint>
 #include <optional>
 
 #include "display/live_icon_face.h"
@@ -35,6 +36,11 @@ inline constexpr UINT kShellGoneGraceMs = 3000;
 // The message the shell sends every top-level window when its taskbar is made anew (a restarted shell has
 // forgotten every icon).
 UINT TaskbarCreatedMessage();
+
+// How long a new figure on the icon waits while the window itself is shown. Wine's notification area makes some
+// 80 server round trips for each new icon (the program some 14): at a figure that moves every other second, the
+// icon would cost more than everything else the shown window does.
+inline constexpr std::uint32_t kShownFigureWaitMs = 30000;
 
 class NotificationIcon {
  public:
@@ -66,7 +72,9 @@ class NotificationIcon {
 
   // Hands the shell a face that differs from the one last handed, with the latest tooltip. A tooltip that changed
   // under the same face is handed only while the pointer rests on the icon: the shell shows it nowhere else, and
-  // the free amount in it changes at almost every sample.
+  // the free amount in it changes at almost every sample. While the window is shown (visible and not minimised)
+  // its own rows show every figure: a new figure on the icon then waits until kShownFigureWaitMs have passed
+  // since the last face handed (by the sample's tick), the bell and the first figure never wait.
   void Refresh(const ResourceState& state);
   // The pointer moved over the icon: from now for a while the tooltip is kept current at every sample, and a
   // stale one is handed at once, before the shell shows it.
@@ -87,8 +95,13 @@ class NotificationIcon {
   // Hands what is asked for; the face with `icon`. False when the shell did not take it.
   bool Hand(bool newFace, const LiveIconFace& face, const TrayTip& tip, const ResourceState& state);
 
+  // Whether a new face must wait: the window shows the figures, and only the figure changed, lately.
+  bool FigureWaits(const LiveIconFace& face, const ResourceState& state) const;
+
   HWND window_ = nullptr;
   HICON icon_ = nullptr;
+  // The sample tick at which the face last handed was handed.
+  std::uint32_t faceTick_ = 0;
   // The notification area's window when the icon was taken; null where the shell's has another class.
   HWND tray_ = nullptr;
   // The timer of kShellGoneTimerId runs.

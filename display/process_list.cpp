@@ -72,8 +72,8 @@ void WriteQuotaNote(const GuiObjectQuotas& quotas, std::array<char, 2 * kImageNa
 
 }  // namespace
 
-void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
-                      std::size_t first) {
+void BuildProcessList(const GuiObjectHistory& history, std::vector<const TrackedProcess*>& order,
+                      ProcessListText& list, std::size_t first) {
   list = {};
   const GuiObjectOutlook* gdi = history.Session(GuiObjectKind::Gdi);
   const GuiObjectOutlook* user = history.Session(GuiObjectKind::User);
@@ -82,20 +82,60 @@ void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProces
   }
   WriteQuotaNote(history.Quotas(), list.quotaNote);
   const std::span<const TrackedProcess> processes = history.Processes();
-  order.assign(processes.begin(), processes.end());
+  order.clear();
+  for (const TrackedProcess& process : processes) order.push_back(&process);
   list.total = order.size();
   list.shown = std::min(list.total, kProcessListRows);
   list.first = std::min(first, list.total - list.shown);
   list.more = list.total - list.first - list.shown;
   const auto end = order.begin() + static_cast<std::ptrdiff_t>(list.first + list.shown);
-  std::partial_sort(order.begin(), end, order.end(), ComesFirstInProcessList);
+  std::partial_sort(order.begin(), end, order.end(), [](const TrackedProcess* left, const TrackedProcess* right) {
+    return ComesFirstInProcessList(*left, *right);
+  });
   for (std::size_t index = 0; index < list.shown; ++index) {
-    const TrackedProcess& process = order[list.first + index];
+    const TrackedProcess& process = *order[list.first + index];
     char unnamed[24];
     WriteRow(ProcessName(process.ImageName, process.ProcessId, unnamed), process.ProcessId,
              process.Of(GuiObjectKind::Gdi), process.Of(GuiObjectKind::User),
              LeadingKind(process), list.rows[index]);
   }
+}
+
+namespace {
+
+std::uint8_t ColumnsThatDiffer(const ProcessRowText& before, const ProcessRowText& after) {
+  constexpr std::uint8_t kEveryColumn = (1u << ProcessRowText::kColumns) - 1;
+  if (before.fullSoon != after.fullSoon) return kEveryColumn;
+  std::uint8_t columns = 0;
+  for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
+    if (before.columns[column] != after.columns[column]) columns |= static_cast<std::uint8_t>(1u << column);
+  }
+  return columns;
+}
+
+// What the footer says: how many more, or that none is counted, or nothing; and the note on the quotas.
+bool SameFooter(const ProcessListText& before, const ProcessListText& after) {
+  return before.more == after.more && (before.more > 0 || (before.shown == 0) == (after.shown == 0)) &&
+         before.quotaNote == after.quotaNote;
+}
+
+}  // namespace
+
+bool ChangedCells::Any() const {
+  for (const std::uint8_t line : lines) {
+    if (line != 0) return true;
+  }
+  return false;
+}
+
+ChangedCells CellsThatDiffer(const ProcessListText& before, const ProcessListText& after) {
+  ChangedCells changed;
+  changed.lines[kSessionLine] = ColumnsThatDiffer(before.session, after.session);
+  for (std::size_t row = 0; row < kProcessListRows; ++row) {
+    changed.lines[kSessionLine + 1 + row] = ColumnsThatDiffer(before.rows[row], after.rows[row]);
+  }
+  if (!SameFooter(before, after)) changed.lines[kFooterLine] = 1;
+  return changed;
 }
 
 }  // namespace galemetr

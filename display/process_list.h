@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "sampling/gui_object_history.h"
@@ -37,9 +38,23 @@ struct ProcessListText {
 };
 
 // Fills `list` from the history, its rows from place `first` of the order on (held so that the rows stay full
-// when the list has shrunk). `order` is the caller's room for the sort, reserved for kMaxTrackedProcesses so
-// that a refresh allocates nothing.
-void BuildProcessList(const GuiObjectHistory& history, std::vector<TrackedProcess>& order, ProcessListText& list,
-                      std::size_t first = 0);
+// when the list has shrunk). `order` is the caller's room for the sort: it points into the history, which is
+// read, never copied; reserved for kMaxTrackedProcesses so that a refresh allocates nothing.
+void BuildProcessList(const GuiObjectHistory& history, std::vector<const TrackedProcess*>& order,
+                      ProcessListText& list, std::size_t first = 0);
+
+// The lines of the window's table: the session's, the process rows', then the line under them ("and 12 more",
+// or that no process is counted, and the note on the quotas).
+inline constexpr std::size_t kSessionLine = 0;
+inline constexpr std::size_t kFooterLine = kProcessListRows + 1;
+inline constexpr std::size_t kProcessListLines = kProcessListRows + 2;
+
+// Which cells two lists show differently: a bit per column for each line (bit c for column c); a line whose
+// colour changed has every column's bit, and the footer line bit 0 when its text changed.
+struct ChangedCells {
+  std::array<std::uint8_t, kProcessListLines> lines{};
+  bool Any() const;
+};
+ChangedCells CellsThatDiffer(const ProcessListText& before, const ProcessListText& after);
 
 }  // namespace galemetr

@@ -47,6 +47,34 @@ constexpr ColumnPlace kColumns[ProcessRowText::kColumns] = {
 // The image column is cut before the id column.
 constexpr int kImageCharacters = 22;
 
+// What a changed cell repaints, from its left to its right in the layout: room for the longest text the column
+// shows (the image name's 22 characters, up to seven digits of an id, six of a count), so that a repaint of a
+// cell takes away all of its old text.
+struct CellSpan {
+  int left;
+  int right;
+};
+constexpr CellSpan kCellSpans[ProcessRowText::kColumns] = {
+    {8, 190}, {160, 222}, {222, 286}, {286, 350}, {350, 430}, {430, 512}, {512, kClientWidth - 7},
+};
+// The line under the rows, across the table.
+constexpr CellSpan kFooterSpan = {8, kClientWidth - 7};
+
+int LineTop(std::size_t line) {
+  if (line == kSessionLine) return kSessionTop;
+  if (line == kFooterLine) return kFirstRowTop;  // the footer's texts stand below the rows or in the first
+  return kFirstRowTop + static_cast<int>(line - 1) * kRowHeight;
+}
+
+int LineBottom(std::size_t line) {
+  return line == kFooterLine ? kMoreTop + kRowHeight : LineTop(line) + kRowHeight;
+}
+
+// Whether a line's texts lie within the layout's box a paint can change.
+bool LineMeetsBox(std::size_t line, const RECT& box) {
+  return LineTop(line) < box.bottom && LineBottom(line) > box.top;
+}
+
 // The raised frame around the client area, drawn with 2-pixel pens.
 void DrawOuterFrame(HDC dc) {
   ScopedPen white(CreatePen(PS_SOLID, 2, ReliefWhite()));
@@ -105,6 +133,9 @@ void DrawQuotaNote(const ScaledFace& face, const ProcessListText& list) {
 }  // namespace
 
 void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
+  // Lines outside the paint's box would be clipped away whole: they are not drawn at all.
+  RECT box{0, 0, kClientWidth, kClientHeight};
+  face.LayoutPaintBox(box);
   HDC dc = face.TextTarget();
   SetBkColor(face.Art(), BackgroundColour);
   SetBkColor(dc, BackgroundColour);
@@ -119,9 +150,9 @@ void DrawProcessTable(ScaledFace& face, const ProcessListText& list) {
     SetTextAlign(dc, place.alignRight ? TA_RIGHT | TA_TOP : TA_LEFT | TA_TOP);
     face.Text(place.x, kHeaderTop, place.title);
   }
-  DrawRow(face, list.session, kSessionTop);
+  if (LineMeetsBox(kSessionLine, box)) DrawRow(face, list.session, kSessionTop);
   for (std::size_t index = 0; index < list.shown; ++index) {
-    DrawRow(face, list.rows[index], kFirstRowTop + static_cast<int>(index) * kRowHeight);
+    if (LineMeetsBox(index + 1, box)) DrawRow(face, list.rows[index], LineTop(index + 1));
   }
   SetTextColor(dc, FaceTextColour());
   SetTextAlign(dc, TA_LEFT | TA_TOP);
@@ -181,11 +212,37 @@ void TProcessWindow::Refresh() {
   ProcessListText fresh;
   if (history) BuildProcessList(*history, order_, fresh, wantedFirst_);
   if (fresh == list_) return;
+  const ChangedCells changed = CellsThatDiffer(list_, fresh);
+  const bool scrollBarMoves = fresh.total != list_.total || fresh.first != list_.first;
   list_ = fresh;
   if (!HWindow) return;
-  UpdateScrollBar();
-  const RECT table = ClientRectAt(Rect16{7, kSessionTop - 3, kClientWidth - 7, kTableBottom}, PixelScaleOf(HWindow));
-  InvalidateRect(HWindow, &table, TRUE);
+  if (scrollBarMoves) UpdateScrollBar();
+  InvalidateCells(changed);
+}
+
+// Each changed cell's area, erased and painted; nothing when no text changed.
+void TProcessWindow::InvalidateCells(const ChangedCells& changed) {
+  const int factor = PixelScaleOf(HWindow);
+  const auto invalidate = [&](CellSpan span, int top) {
+    const RECT area = ClientRectAt(Rect16{static_cast<std::int16_t>(span.left), static_cast<std::int16_t>(top),
+                                          static_cast<std::int16_t>(span.right),
+                                          static_cast<std::int16_t>(top + kRowHeight)},
+                                   factor);
+    InvalidateRect(HWindow, &area, TRUE);
+  };
+  for (std::size_t line = 0; line < kProcessListLines; ++line) {
+    const std::uint8_t columns = changed.lines[line];
+    if (columns == 0) continue;
+    if (line == kFooterLine) {
+      // "No process is counted." stands in the first row's place, "and 12 more" under the rows.
+      invalidate(kFooterSpan, kFirstRowTop);
+      invalidate(kFooterSpan, kMoreTop);
+      continue;
+    }
+    for (std::size_t column = 0; column < ProcessRowText::kColumns; ++column) {
+      if ((columns & (1u << column)) != 0) invalidate(kCellSpans[column], LineTop(line));
+    }
+  }
 }
 
 void TProcessWindow::SetupWindow() {

@@ -43,10 +43,11 @@ class TProcessWindow : public TWindow {
   void WMVScroll(TMessage& message);
   void WMMouseWheel(TMessage& message);
   void ScrollTo(std::ptrdiff_t first);
+  void InvalidateCells(const ChangedCells& changed);
   void UpdateScrollBar();
 
   SystemProbe& probe_;
-  std::vector<TrackedProcess> order_;
+  std::vector<const TrackedProcess*> order_;
   ProcessListText list_;
   // Where the scroll bar asks the rows to start; the list holds it within the processes there are.
   std::size_t wantedFirst_ = 0;

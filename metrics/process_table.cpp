@@ -43,7 +43,7 @@ std::string ProcessTableText(const GuiObjectHistory* history) {
   if (!history || !history->Session(GuiObjectKind::Gdi)) return "No process is counted.\n";
   std::string text;
   AppendColumns(text, kHeadings, false);
-  std::vector<TrackedProcess> order;
+  std::vector<const TrackedProcess*> order;
   order.reserve(kMaxTrackedProcesses);
   ProcessListText list;
   BuildProcessList(*history, order, list, 0);

@@ -84,9 +84,18 @@ struct GuiObjectHistory::Room {
   std::array<std::uint32_t, kForecastSamples> orderedTicks{};
 
   Room() {
-    tracked.reserve(kMaxTrackedProcesses);
-    series.reserve(kMaxTrackedProcesses);
+    tracked.reserve(kFirstTrackedRoom);
+    series.reserve(kFirstTrackedRoom);
     index.fill(kEmptySlot);
+  }
+
+  // Full: twice the room, up to the cap, so that a desktop holds only what it uses and a busy server reaches
+  // the cap in three steps.
+  void MakeRoomForOneMore() {
+    if (tracked.size() < tracked.capacity()) return;
+    const std::size_t room = std::min(tracked.capacity() * 2, kMaxTrackedProcesses);
+    tracked.reserve(room);
+    series.reserve(room);
   }
 
   std::size_t SlotOf(std::uint32_t processId) const {
@@ -192,6 +201,7 @@ bool GuiObjectHistory::Track(const ProcessGuiObjects& process, GuiObjectSource& 
   if (!known) {
     position = static_cast<std::uint16_t>(room.tracked.size());
     room.index[slot] = position;
+    room.MakeRoomForOneMore();
     room.tracked.emplace_back();
     room.series.emplace_back();
   }
@@ -256,6 +266,8 @@ void GuiObjectHistory::Clear() {
   room.index.fill(kEmptySlot);
   room.session = {};
 }
+
+std::size_t GuiObjectHistory::TrackedRoom() const { return room_->tracked.capacity(); }
 
 std::span<const TrackedProcess> GuiObjectHistory::Processes() const { return room_->tracked; }
 

@@ -20,6 +20,9 @@ class GuiObjectSource;
 // processes come and go. A process found while the table is full waits for a place: the row's reading still
 // covers every process, only its forecast waits.
 inline constexpr std::size_t kMaxTrackedProcesses = 2048;
+// The room taken at the start, what a desktop's processes that hold GUI objects need; it doubles when full, up
+// to kMaxTrackedProcesses.
+inline constexpr std::size_t kFirstTrackedRoom = 256;
 
 // One tracked process as the latest sample left it.
 struct TrackedProcess {
@@ -38,7 +41,7 @@ struct OutlookOwner {
 
 class GuiObjectHistory {
  public:
-  // Takes all the room the history will ever use; a sample allocates nothing.
+  // Takes a desktop's room; a sample allocates nothing once the set of processes is steady.
   GuiObjectHistory();
   ~GuiObjectHistory();
   GuiObjectHistory(const GuiObjectHistory&) = delete;
@@ -54,6 +57,8 @@ class GuiObjectHistory {
   // Forgets everything: the platform cannot count GUI objects.
   void Clear();
 
+  // The processes the room holds now (kFirstTrackedRoom to kMaxTrackedProcesses).
+  std::size_t TrackedRoom() const;
   // The registry's quotas as the latest sample was given them.
   GuiObjectQuotas Quotas() const;
   // The tracked processes in no particular order.

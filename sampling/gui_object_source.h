@@ -12,6 +12,12 @@ namespace galemetr {
 // GUI objects at all.
 enum class GuiCountStatus { Counted, Refused, NotImplemented };
 
+// One count of one kind for one process or the session.
+struct GuiCount {
+  GuiCountStatus Status = GuiCountStatus::Refused;
+  std::uint32_t Objects = 0;
+};
+
 struct SessionGuiObjects {
   GuiCountStatus Status = GuiCountStatus::Refused;
   GuiObjectCounts Objects;

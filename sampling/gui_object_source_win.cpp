@@ -12,11 +12,6 @@ namespace {
 
 constexpr wchar_t kQuotaKey[] = L"SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\Windows";
 
-struct GuiCount {
-  GuiCountStatus status;
-  DWORD objects;
-};
-
 // The call gives 0 both for a count of 0 and on failure; only the error tells them apart.
 GuiCount CountGuiObjects(HANDLE process, DWORD flags) {
   SetLastError(ERROR_SUCCESS);
@@ -32,10 +27,7 @@ GuiCount CountGuiObjects(HANDLE process, DWORD flags) {
   }
 }
 
-// The worse of two statuses: not implemented, then refused, then counted.
-GuiCountStatus Worse(GuiCountStatus a, GuiCountStatus b) {
-  return static_cast<int>(a) > static_cast<int>(b) ? a : b;
-}
+HANDLE AsHandle(ProcessCalls::Handle process) { return reinterpret_cast<HANDLE>(process); }
 
 std::optional<std::uint32_t> ReadQuota(const wchar_t* name) {
   DWORD value = 0;
@@ -44,13 +36,6 @@ std::optional<std::uint32_t> ReadQuota(const wchar_t* name) {
     return std::nullopt;
   }
   return value;
-}
-
-// The creation time tells a process from a later one that was given the same id; 0 when it cannot be read.
-std::uint64_t StartTime(HANDLE process) {
-  FILETIME created{}, exited{}, kernel{}, user{};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user)) return 0;
-  return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
 // The file name of a path, converted to UTF-8 and cut, where it must be, before a character that does not fit.
@@ -71,35 +56,40 @@ void StoreFileName(const wchar_t* path, std::span<char> name) {
 
 }  // namespace
 
-Win32GuiObjectSource::Win32GuiObjectSource() : room_(std::make_unique<Room>()) {}
+std::optional<std::size_t> Win32ProcessCalls::ListProcesses(std::span<std::uint32_t> ids) {
+  static_assert(sizeof(DWORD) == sizeof(std::uint32_t));
+  DWORD bytes = 0;
+  if (!EnumProcesses(reinterpret_cast<DWORD*>(ids.data()), static_cast<DWORD>(ids.size_bytes()), &bytes)) {
+    return std::nullopt;
+  }
+  return bytes / sizeof(DWORD);
+}
+
+ProcessCalls::Handle Win32ProcessCalls::Open(std::uint32_t processId) {
+  return reinterpret_cast<Handle>(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+}
+
+// The creation time tells a process from a later one that was given the same id; 0 when it cannot be read.
+std::uint64_t Win32ProcessCalls::StartTime(Handle process) {
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!GetProcessTimes(AsHandle(process), &created, &exited, &kernel, &user)) return 0;
+  return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+GuiCount Win32ProcessCalls::CountGuiObjects(Handle process, GuiObjectKind kind) {
+  return galemetr::CountGuiObjects(AsHandle(process), kind == GuiObjectKind::Gdi ? GR_GDIOBJECTS : GR_USEROBJECTS);
+}
+
+void Win32ProcessCalls::Close(Handle process) { CloseHandle(AsHandle(process)); }
 
 SessionGuiObjects Win32GuiObjectSource::CountSession() {
   const GuiCount gdi = CountGuiObjects(GR_GLOBAL, GR_GDIOBJECTS);
-  if (gdi.status != GuiCountStatus::Counted) return {gdi.status, {}};
+  if (gdi.Status != GuiCountStatus::Counted) return {gdi.Status, {}};
   const GuiCount user = CountGuiObjects(GR_GLOBAL, GR_USEROBJECTS);
-  return {user.status, {gdi.objects, user.objects}};
+  return {user.Status, {gdi.Objects, user.Objects}};
 }
 
-// Per process: one open, two counts, its start time, one close.
-ProcessPass Win32GuiObjectSource::CountProcesses() {
-  DWORD bytes = 0;
-  if (!EnumProcesses(room_->ids, static_cast<DWORD>(sizeof room_->ids), &bytes)) return {};
-  const std::size_t count = bytes / sizeof(DWORD);
-  for (std::size_t index = 0; index < count; ++index) {
-    ProcessGuiObjects& entry = room_->processes[index];
-    entry = {room_->ids[index], 0, 0, false, 0};
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, room_->ids[index]);
-    if (process == nullptr) continue;
-    const GuiCount gdi = CountGuiObjects(process, GR_GDIOBJECTS);
-    const GuiCount user = CountGuiObjects(process, GR_USEROBJECTS);
-    const std::uint64_t started = StartTime(process);
-    CloseHandle(process);
-    const GuiCountStatus status = Worse(gdi.status, user.status);
-    if (status == GuiCountStatus::NotImplemented) return {{}, status};
-    entry = {room_->ids[index], gdi.objects, user.objects, status == GuiCountStatus::Counted, started};
-  }
-  return {std::span<const ProcessGuiObjects>(room_->processes, count), GuiCountStatus::Counted};
-}
+ProcessPass Win32GuiObjectSource::CountProcesses() { return table_.CountProcesses(); }
 
 GuiObjectQuotas Win32GuiObjectSource::ReadQuotas() {
   return {ReadQuota(L"GDIProcessHandleQuota"), ReadQuota(L"USERProcessHandleQuota")};

@@ -3,19 +3,27 @@
 
 #include <windows.h>
 
-#include <memory>
-
 #include "sampling/gui_object_source.h"
+#include "sampling/process_handle_table.h"
 
 namespace galemetr {
 
-// Holds room for the process list from its construction on, so that a pass allocates nothing; a session with
-// more processes than that room is counted over the first ones the platform lists.
+// Win32's process list, OpenProcess with PROCESS_QUERY_LIMITED_INFORMATION, GetGuiResources, the start time and
+// CloseHandle: the calls the handle table makes.
+class Win32ProcessCalls final : public ProcessCalls {
+ public:
+  std::optional<std::size_t> ListProcesses(std::span<std::uint32_t> ids) override;
+  Handle Open(std::uint32_t processId) override;
+  std::uint64_t StartTime(Handle process) override;
+  GuiCount CountGuiObjects(Handle process, GuiObjectKind kind) override;
+  void Close(Handle process) override;
+};
+
+// Each process is kept open while it is listed (ProcessHandleTable), so that a steady session costs one list
+// and two counts per process a pass.
 class Win32GuiObjectSource final : public GuiObjectSource {
  public:
-  static constexpr std::size_t kMaxProcesses = 4096;
-
-  Win32GuiObjectSource();
+  Win32GuiObjectSource() = default;
 
   SessionGuiObjects CountSession() override;
   ProcessPass CountProcesses() override;
@@ -23,11 +31,8 @@ class Win32GuiObjectSource final : public GuiObjectSource {
   void ReadImageName(std::uint32_t processId, std::span<char> name) override;
 
  private:
-  struct Room {
-    DWORD ids[kMaxProcesses];
-    ProcessGuiObjects processes[kMaxProcesses];
-  };
-  std::unique_ptr<Room> room_;
+  Win32ProcessCalls calls_;
+  ProcessHandleTable table_{calls_};
 };
 
 }  // namespace galemetr

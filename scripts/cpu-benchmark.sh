@@ -9,19 +9,25 @@
 # that end included); elsewhere, and always for the share of each process, it is utime + stime of
 # /proc/<pid>/stat in clock ticks, looked at every 10 s, so that a process that ends counts up to its last look.
 #
-#   scripts/cpu-benchmark.sh [--runs N] [--before REVISION] [build-dir] [seconds]
+#   scripts/cpu-benchmark.sh [--runs N] [--before REVISION] [--out DIR] [build-dir] [seconds]
 #     build-dir   the tree whose bin/ holds the programs (default build/win)
 #     seconds     the length of each run's measurement (default 60); what is divided by is the length measured
 #     --runs N    N runs one after another; each row then shows the median of its N figures
 #     --before REVISION
 #                 builds that revision of the program beside this one (a git worktree of its own, built in
-#                 build/before/<commit>, kept for the next time) and runs each of the monitor's rows for it too,
-#                 in the same run under the same load, and prints how much of the earlier program's CPU above the
-#                 floor this one adds
+#                 build/before/<commit>, kept for the next time) and runs it too, in the same run under the same
+#                 load, for each row it can run (the same state with the settings it knows; it has no
+#                 notification-area icon, no metrics file and no described machine of today), and prints how much
+#                 of the earlier program's CPU above the floor this one adds; the other rows say "no earlier row"
+#     --out DIR   where every run's figures and the table are kept (default build/cpu-benchmark/<UTC time>)
 #
 # Columns: CPU s per minute; the ratio to idle_floor; "x paint" = the CPU the row adds above idle_floor in units
-# of what paint_floor adds above it. On a loaded machine wineserver's own tick grows and squeezes every plain
-# ratio toward 1; the extra over the floor, and so the paint units, move far less.
+# of what paint_floor adds above it; "against" = what the row adds above the floor against what the earlier
+# program's row adds: each of the three from the CPU column's medians beside it. "runs" counts the runs that gave
+# the row a figure and names those that failed. "by process" is one run's (the median's, else the nearest below)
+# CPU per process, with "rest" (processes that ended before a look, and the clock ticks' rounding) making up that
+# run's total. On a loaded machine wineserver's own tick grows and squeezes every plain ratio toward 1; the extra
+# over the floor, and so the paint units, move far less.
 set -euo pipefail
 # Bash reads a script as it runs it: the whole of it is one block, read before it starts, so that a change to
 # this file during a run changes nothing of the run.
@@ -30,11 +36,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 
 runs=1
 before_revision=""
+out=""
 positional=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --runs) runs=${2:?--runs needs a number}; shift 2 ;;
     --before) before_revision=${2:?--before needs a revision}; shift 2 ;;
+    --out) out=${2:?--out needs a folder}; shift 2 ;;
     -h|--help) sed -n '2,/^set -euo/p' "$0" | sed '$d; s/^# \{0,1\}//'; exit 0 ;;
     -*) echo "cpu-benchmark: unknown option $1" >&2; exit 2 ;;
     *) positional+=("$1"); shift ;;
@@ -53,20 +61,27 @@ work=$(mktemp -d /tmp/galemetr-bench.XXXXXX)
 group_root=""   # where the rows' control groups are made, when they can be
 
 # name | program | settings file ("-" for none: the program writes its defaults; METRICS stands for the row's
-# own metrics folder) | what the row shows
-# A name ending in "+history" also has the History window opened once the program shows.
+# own metrics folder) | machine ("-" for this one, DESKTOP300 for a described machine of today with 300
+# processes) | whether the earlier program can run the row (yes/no) | what the row shows
+# A name ending in "+history" also has the History window opened once the program shows; the row "processes" the
+# GUI Objects by Process window. The earlier program has no notification-area icon: in a shown row it simply has
+# none, as the rows "-tray0" have none; minimised, it would wave in the taskbar instead, another state.
 rows=(
-  "floor|idle_floor.exe|-|a shown window, 1 s timer, waiting loop"
-  "paint|paint_floor.exe|-|the same, painting 150 x 21 once a second"
-  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, Float on Top 1, no tray icon"
-  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|shown, 1 s, History open, no tray icon"
-  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 1"
-  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|minimised to the taskbar, 1 s, Wave Logo 0"
-  "tray|galemetr.exe|Test Seconds=1|minimised to the notification area, 1 s"
-  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|the notification area with the metrics file, 1 s"
-  "defaults|galemetr.exe|-|the defaults: in the notification area, 2 s"
-  "minute|galemetr.exe|Test Seconds=60|in the notification area, 60 s"
-  "zero|galemetr.exe|Test Seconds=0|in the notification area, Test Seconds 0 (1 s)"
+  "floor|idle_floor.exe|-|-|no|a shown window, 1 s timer, waiting loop"
+  "paint|paint_floor.exe|-|-|no|the same, painting 150 x 21 once a second"
+  "shown|galemetr.exe|Test Seconds=1;Start Iconic=0|-|yes|shown, 1 s, the defaults' tray icon"
+  "shown+history|galemetr.exe|Test Seconds=1;Start Iconic=0|-|yes|shown, 1 s, History open, the tray icon"
+  "shown-tray0|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|-|yes|shown, 1 s, no tray icon"
+  "shown-tray0+history|galemetr.exe|Test Seconds=1;Start Iconic=0;Tray Icon=0|-|yes|shown, 1 s, History open, no tray icon"
+  "described|galemetr.exe|Test Seconds=1;Start Iconic=0|DESKTOP300|no|shown, 1 s, a described desktop of 300 processes"
+  "processes|galemetr.exe|Test Seconds=1;Start Iconic=0|DESKTOP300|no|the same with GUI Objects by Process open"
+  "taskbar|galemetr.exe|Test Seconds=1;Tray Icon=0|-|yes|minimised to the taskbar, 1 s, Wave Logo 1"
+  "still|galemetr.exe|Test Seconds=1;Wave Logo=0;Tray Icon=0|-|yes|minimised to the taskbar, 1 s, Wave Logo 0"
+  "tray|galemetr.exe|Test Seconds=1|-|no|minimised to the notification area, 1 s"
+  "metrics|galemetr.exe|Test Seconds=1;Metrics Folder=METRICS|-|no|the notification area with the metrics file, 1 s"
+  "defaults|galemetr.exe|-|-|no|the defaults: in the notification area, 2 s"
+  "minute|galemetr.exe|Test Seconds=60|-|no|in the notification area, 60 s"
+  "zero|galemetr.exe|Test Seconds=0|-|no|in the notification area, Test Seconds 0 (1 s)"
 )
 
 for exe in galemetr.exe idle_floor.exe paint_floor.exe open_history.exe; do
@@ -176,10 +191,29 @@ join_group() {
   done
 }
 
+# A described desktop of today: 300 processes holding a few hundred GUI objects each, one of them leaking 3 GDI
+# objects a sample and another process's counts moving at each sample, for 1000 samples, then steady.
+write_desktop_scenario() {
+  local n step
+  {
+    echo "[host]"
+    echo "physical memory = 16G"
+    for n in $(seq 1 300); do printf '[process]\nname = p%d\nimage = app%d.exe\nid = %d\n' "$n" "$n" $((4 * n)); done
+    echo "[timeline]"
+    printf 'free=9G gdi=30000 user=20000'
+    for n in $(seq 1 300); do printf ' p%d=%d/%d' "$n" $((100 + n * 7 % 900)) $((50 + n * 3 % 400)); done
+    echo
+    for step in $(seq 1 999); do
+      n=$((2 + step % 299))
+      printf 'gdi=%d p1=%d/50 p%d=%d/%d\n' $((30000 + step % 500)) $((2000 + 3 * step)) "$n" $((100 + (n * 7 + step) % 900)) $((50 + n * 3 % 400))
+    done
+  } >"$1"
+}
+
 # Runs one row in its own session and writes "ticks elapsed-ns group-ns name=ticks..." for its prefix over the
 # measured time (group-ns "-" without a control group), or "fail".
 measure_row_in_session() {
-  local name=$1 exe=$2 settings=$3 session=$4 program=$5 prefix display ini started=0 start_ns end_ns group
+  local name=$1 exe=$2 settings=$3 session=$4 program=$5 machine=$6 prefix display ini started=0 start_ns end_ns group
   local group_start=- group_used=-
   mkdir -p "$session"
   echo fail >"$session/result"
@@ -193,6 +227,11 @@ measure_row_in_session() {
   fi
   ini="Z:${session//\//\\}\\ini\\GUSTVANE.INI"
   export WINEPREFIX=$prefix DISPLAY=$display WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" GALEMETR_INI=$ini
+  if [ "$machine" = DESKTOP300 ]; then
+    export GALEMETR_PROBE="Z:${desktop_scenario//\//\\}"
+  else
+    unset GALEMETR_PROBE
+  fi
   # The session's wineserver goes into the row's group, and the program starts in it; the display does not.
   group=$(make_group "$(basename "$(dirname "$session")")-$(basename "$session")")
   if [ -n "$group" ] && ! join_group "$group" "$prefix"; then group=""; fi
@@ -212,6 +251,11 @@ measure_row_in_session() {
   if [[ "$name" == *+history* ]] &&
      ! /usr/lib/wine/wine64 "$programs/open_history.exe" </dev/null >"$session/open_history.log" 2>&1; then
     echo "cpu-benchmark: the History window did not open in row $name" >&2
+    return
+  fi
+  if [[ "$name" == processes* ]] &&
+     ! /usr/lib/wine/wine64 "$programs/open_history.exe" processes </dev/null >"$session/open_history.log" 2>&1; then
+    echo "cpu-benchmark: the GUI Objects by Process window did not open in row $name" >&2
     return
   fi
   sleep "$settle"
@@ -267,14 +311,17 @@ if [ -n "$before_revision" ]; then
   cp "$before_folder/galemetr.exe" "$programs/before/"
 fi
 
-# The rows of one run: "name|exe|settings|state|program"; with an earlier program each of the monitor's rows
+desktop_scenario=$work/desktop-300.scn
+write_desktop_scenario "$desktop_scenario"
+
+# The rows of one run: "name|exe|settings|state|program|machine"; with an earlier program each row it can run
 # also runs with it, as "<name>/before".
 run_rows=()
 for row in "${rows[@]}"; do
-  IFS='|' read -r name exe settings state <<<"$row"
-  run_rows+=("$name|$exe|$settings|$state|$programs/$exe")
-  if [ -n "$before_folder" ] && [ "$exe" = galemetr.exe ]; then
-    run_rows+=("$name/before|$exe|$settings|the same, the earlier program|$programs/before/galemetr.exe")
+  IFS='|' read -r name exe settings machine earlier state <<<"$row"
+  run_rows+=("$name|$exe|$settings|$state|$programs/$exe|$machine")
+  if [ -n "$before_folder" ] && [ "$earlier" = yes ]; then
+    run_rows+=("$name/before|$exe|$settings|the same, the earlier program|$programs/before/galemetr.exe|$machine")
   fi
 done
 
@@ -294,88 +341,153 @@ else
   echo "cpu-benchmark: no control group can be made here: every figure in clock ticks"
 fi
 [ -n "$before_folder" ] && echo "cpu-benchmark: earlier program: $before_revision ($(basename "$before_folder"))"
-results=$work/results
-: >"$results"
+[ -n "$out" ] || out=$top/build/cpu-benchmark/$(date -u +%Y%m%dT%H%M%SZ)
+mkdir -p "$out"
+out=$(realpath "$out")
+results=$out/runs.txt
+{
+  echo "# one line per run and row: run row ticks elapsed-ns group-ns process=ticks ... (or: run row fail)"
+  echo "# started $(date -u '+%Y-%m-%d %H:%M UTC'), $(nproc) processors, load average $(load_now), $seconds s a run"
+} >"$results"
 for run in $(seq 1 "$runs"); do
   for row in "${run_rows[@]}"; do
-    IFS='|' read -r name exe settings _ program <<<"$row"
-    measure_row "$name" "$exe" "$settings" "$work/$run/${name//\//-}" "$program" &
+    IFS='|' read -r name exe settings _ program machine <<<"$row"
+    measure_row "$name" "$exe" "$settings" "$work/$run/${name//\//-}" "$program" "$machine" &
   done
   wait
   for row in "${run_rows[@]}"; do
     IFS='|' read -r name _ <<<"$row"
     echo "$run $name $(cat "$work/$run/${name//\//-}/result")" >>"$results"
   done
-  [ "$runs" -gt 1 ] && echo "cpu-benchmark: run $run of $runs done, load average $(load_now)"
+  echo "cpu-benchmark: run $run of $runs done, load average $(load_now)"
 done
 echo "cpu-benchmark: load average at the end $(load_now)"
+echo "# ended $(date -u '+%Y-%m-%d %H:%M UTC'), load average $(load_now)" >>"$results"
 
-# Per run: each row's CPU s per minute, its ratio to the floor and its paint units; then per row the median over
-# the runs (and the by-process detail of the run whose total is that median, or the nearest below it).
+# Per run each row's CPU s per minute; per row the median over the runs that gave one; the ratio, the paint units
+# and the share against the earlier program from those medians; then every run's figures.
 states=$(for row in "${run_rows[@]}"; do IFS='|' read -r name _ _ state _ <<<"$row"; echo "$name|$state"; done)
-STATES=$states awk -v hz="$ticks_per_second" -v runs="$runs" '
+earlier=$( [ -n "$before_folder" ] && echo 1 || echo 0)
+STATES=$states awk -v hz="$ticks_per_second" -v runs="$runs" -v earlier="$earlier" '
   function median(list, n,   i, j, t, a) {
     for (i = 1; i <= n; ++i) a[i] = list[i]
     for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] > a[j]; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
     return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
   }
+  # The median of a row over the runs that gave it a figure; how many in count[name], the failed runs in failedRuns[name].
+  function rowMedian(name,   r, n, list) {
+    n = 0; failedRuns[name] = ""
+    for (r = 1; r <= runs; ++r) {
+      if ((r, name) in perMinute) list[++n] = perMinute[r, name]
+      else failedRuns[name] = failedRuns[name] (failedRuns[name] == "" ? "" : ",") r
+    }
+    count[name] = n
+    return n ? median(list, n) : ""
+  }
+  /^#/ { next }
   {
     run = $1; name = $2
-    if ($3 == "fail") { failed[run, name] = 1; next }
+    if ($3 == "fail") next
     perMinute[run, name] = ($5 == "-" ? $3 / hz : $5 / 1e9) * 60 / ($4 / 1e9)
-    detail = ""
+    detail = ""; sum = 0
     for (i = 6; i <= NF; ++i) {
       split($i, pair, "=")
-      detail = detail sprintf("%s%s %.3f", detail == "" ? "" : ", ", pair[1], pair[2] / hz * 60 / ($4 / 1e9))
+      v = pair[2] / hz * 60 / ($4 / 1e9); sum += v
+      if (pair[1] == "galemetr.exe") program[run, name] = v
+      detail = detail sprintf("%s%s %.3f", detail == "" ? "" : " + ", pair[1], v)
     }
-    details[run, name] = detail
+    details[run, name] = detail sprintf(" + rest %.3f", perMinute[run, name] - sum)
   }
   END {
     n = split(ENVIRON["STATES"], lines, "\n")
-    for (r = 1; r <= runs; ++r) {
-      if (((r, "floor") in perMinute) && ((r, "paint") in perMinute)) {
-        floor[r] = perMinute[r, "floor"]; paintAdds[r] = perMinute[r, "paint"] - floor[r]
-      }
-    }
-    printf "%-22s %-58s %9s %7s %8s  %s\n", "row", "state", "CPU s/min", "ratio", "x paint", "by process (CPU s per minute)"
+    for (l = 1; l <= n; ++l) { split(lines[l], part, "|"); med[part[1]] = rowMedian(part[1]) }
+    floorMed = med["floor"]; paintAdds = med["paint"] == "" || floorMed == "" ? "" : med["paint"] - floorMed
+    printf "%-26s %-56s %9s %6s %7s %-15s %-14s %s\n", "row", "state", "CPU s/min", "ratio", "x paint",
+           "against earlier", "runs", "by process (CPU s per minute), in run"
     for (l = 1; l <= n; ++l) {
       split(lines[l], part, "|"); name = part[1]; state = part[2]
-      count = 0; ratios = 0; units = 0
-      for (r = 1; r <= runs; ++r) {
-        if (!((r, name) in perMinute)) continue
-        ++count; cpu[count] = perMinute[r, name]; runOf[count] = r
-        if (r in floor) {
-          ++ratios; ratio[ratios] = cpu[count] / floor[r]
-          if (paintAdds[r] > 0) { ++units; unit[units] = (cpu[count] - floor[r]) / paintAdds[r] }
-        }
+      if (name ~ /\/before$/) continue
+      m = med[name]
+      runsText = count[name] " of " runs (failedRuns[name] == "" ? "" : ", failed " failedRuns[name])
+      if (m == "") { printf "%-26s %-56s %9s %6s %7s %-15s %-14s\n", name, state, "failed", "", "", "", runsText; continue }
+      ratio = floorMed != "" && floorMed > 0 ? sprintf("%.2f", m / floorMed) : "-"
+      units = paintAdds != "" && paintAdds > 0 ? sprintf("%.2f", (m - floorMed) / paintAdds) : "-"
+      against = ""
+      if (earlier && name != "floor" && name != "paint") {
+        b = (name "/before") in med ? med[name "/before"] : "none"
+        if (b == "none") against = "no earlier row"
+        else if (b == "") against = "earlier failed"
+        else if (floorMed == "") against = "no floor"
+        else if (b - floorMed <= 0) against = "earlier <= floor"
+        else against = sprintf("%.2f", (m - floorMed) / (b - floorMed))
       }
-      if (count == 0) { printf "%-22s %-58s %9s\n", name, state, "failed"; continue }
-      m = median(cpu, count)
+      # The run whose figure is the median, else the nearest below it.
       best = 0
-      for (i = 1; i <= count; ++i) if (cpu[i] <= m && (best == 0 || cpu[i] > cpu[best])) best = i
-      printf "%-22s %-58s %9.3f %7s %8s  %s\n", name, state, m, ratios ? sprintf("%.2f", median(ratio, ratios)) : "-",
-             units ? sprintf("%.2f", median(unit, units)) : "-", details[runOf[best], name]
-      # What this program adds above the floor against what the earlier one added, run by run.
-      if (name ~ /\/before$/) {
-        now = substr(name, 1, length(name) - 7); shares = 0
-        for (r = 1; r <= runs; ++r) {
-          if (!((r, now) in perMinute) || !((r, name) in perMinute) || !(r in floor)) continue
-          if (perMinute[r, name] - floor[r] <= 0) continue
-          ++shares; share[shares] = (perMinute[r, now] - floor[r]) / (perMinute[r, name] - floor[r])
-        }
-        if (shares) { compared[now] = sprintf("%.2f", median(share, shares)); ++comparisons }
+      for (r = 1; r <= runs; ++r) if (((r, name) in perMinute) && perMinute[r, name] <= m + 1e-12 &&
+                                      (best == 0 || perMinute[r, name] > perMinute[best, name])) best = r
+      printf "%-26s %-56s %9.3f %6s %7s %-15s %-14s %s (run %d)\n", name, state, m, ratio, units, against, runsText,
+             details[best, name], best
+      if ((name "/before") in med) {
+        bname = name "/before"; bm = med[bname]
+        bruns = count[bname] " of " runs (failedRuns[bname] == "" ? "" : ", failed " failedRuns[bname])
+        if (bm == "") { printf "%-26s %-56s %9s %6s %7s %-15s %-14s\n", bname, "the same, the earlier program", "failed", "", "", "", bruns; continue }
+        best = 0
+        for (r = 1; r <= runs; ++r) if (((r, bname) in perMinute) && perMinute[r, bname] <= bm + 1e-12 &&
+                                        (best == 0 || perMinute[r, bname] > perMinute[best, bname])) best = r
+        ratio = floorMed != "" && floorMed > 0 ? sprintf("%.2f", bm / floorMed) : "-"
+        units = paintAdds != "" && paintAdds > 0 ? sprintf("%.2f", (bm - floorMed) / paintAdds) : "-"
+        printf "%-26s %-56s %9.3f %6s %7s %-15s %-14s %s (run %d)\n", bname, "the same, the earlier program", bm,
+               ratio, units, "", bruns, details[best, bname], best
       }
     }
-    if (comparisons) {
+    if (earlier) {
       print ""
-      print "above the floor, this program against the earlier one (median over the runs of the run-by-run share):"
-      for (l = 1; l <= n; ++l) { split(lines[l], part, "|"); if (part[1] in compared) printf "  %-20s %s\n", part[1], compared[part[1]] }
+      print "above the floor, run by run under the same load, this program against the earlier one (the share in each run, then their median):"
+      for (l = 1; l <= n; ++l) {
+        split(lines[l], part, "|"); name = part[1]
+        if (name ~ /\/before$/ || !((name "/before") in med)) continue
+        shares = 0; text = ""
+        for (r = 1; r <= runs; ++r) {
+          if (!((r, name) in perMinute) || !((r, name "/before") in perMinute) || !((r, "floor") in perMinute)) { text = text " -"; continue }
+          d = perMinute[r, name "/before"] - perMinute[r, "floor"]
+          if (d <= 0) { text = text " (earlier<=floor)"; continue }
+          share[++shares] = (perMinute[r, name] - perMinute[r, "floor"]) / d
+          text = text sprintf(" %.2f", share[shares])
+        }
+        middle = shares ? sprintf("%.2f", median(share, shares)) : "none"
+        printf "  %-20s%s; median %s\n", name, text, middle
+      }
     }
-  }' "$results"
+    # What the processes window costs the program a sample (one a second): its row above the same machine without it.
+    shares = 0
+    for (r = 1; r <= runs; ++r) {
+      if (((r, "processes") in perMinute) && ((r, "described") in perMinute)) {
+        window[++shares] = (program[r, "processes"] - program[r, "described"]) * 1000 / 60
+      }
+    }
+    if (shares) {
+      print ""
+      printf "the GUI Objects by Process window: galemetr.exe %.2f CPU ms a sample above the row \"described\" (median of %d runs; %d ms ticks)\n",
+             median(window, shares), shares, 1000 / hz
+    }
+    print ""
+    print "every run (CPU s per minute):"
+    printf "  %-26s", "row"; for (r = 1; r <= runs; ++r) printf " %8s", "run " r; print ""
+    for (l = 1; l <= n; ++l) {
+      split(lines[l], part, "|"); name = part[1]
+      printf "  %-26s", name
+      for (r = 1; r <= runs; ++r) {
+        figure = ((r, name) in perMinute) ? sprintf("%.3f", perMinute[r, name]) : "failed"
+        printf " %8s", figure
+      }
+      print ""
+    }
+  }' "$results" | tee "$out/table.txt"
 if [ -n "$group_root" ]; then
-  echo "(totals from the control groups; the shares per process in clock ticks of $((1000 / ticks_per_second)) ms)"
+  echo "(totals from the control groups; the shares per process in clock ticks of $((1000 / ticks_per_second)) ms)" | tee -a "$out/table.txt"
 else
-  echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, or --runs 3 narrows the figures)"
+  echo "(clock ticks of $((1000 / ticks_per_second)) ms; a longer run, e.g. 180 s, or --runs 3 narrows the figures)" | tee -a "$out/table.txt"
 fi
+echo "cpu-benchmark: every run's figures in $results, the table in $out/table.txt"
 exit
 }

@@ -348,6 +348,23 @@ TEST(ForecastWords, TheAlarmsFifteenMinutesAtTheBoundary) {
 
 // --- Bounds --------------------------------------------------------------------------------------------------
 
+// The room: a desktop's 256 from the start, doubled when full (at 256 and one past), never beyond the cap.
+TEST(GuiObjectHistoryCost, TheRoomGrowsInDoublingStepsUpToTheCap) {
+  struct Case {
+    std::uint32_t processes;
+    std::size_t room;
+  };
+  for (const Case& c : {Case{0, 256}, Case{256, 256}, Case{257, 512}, Case{1025, 2048}, Case{2049, 2048}}) {
+    SCOPED_TRACE(c.processes);
+    Sampler s;
+    std::vector<ProcessGuiObjects> processes;
+    for (std::uint32_t id = 1; id <= c.processes; ++id) processes.push_back({id * 4, 1, 1, true, 1});
+    s.Sample(processes);
+    EXPECT_EQ(s.history.TrackedRoom(), c.room);
+    EXPECT_EQ(s.history.Processes().size(), std::min<std::size_t>(c.processes, 2048));
+  }
+}
+
 TEST(GuiObjectHistoryCost, ASteadySetOfProcessesAllocatesNothing) {
   Sampler s;
   std::vector<ProcessGuiObjects> processes;

@@ -60,7 +60,7 @@ std::vector<std::string> Columns(const ProcessRowText& row) {
 }
 
 ProcessListText Window(Cycle& c) {
-  std::vector<TrackedProcess> order;
+  std::vector<const TrackedProcess*> order;
   order.reserve(kMaxTrackedProcesses);
   ProcessListText list;
   BuildProcessList(*c.probe.GuiObjectOutlooks(), order, list);

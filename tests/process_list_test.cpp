@@ -51,7 +51,7 @@ TEST(ProcessList, SaysWhichQuotaIsHeldAtAnEndOfItsRange) {
     GuiObjectHistory history;
     const ProcessGuiObjects process{4242, 100, 100, true, 1};
     history.Record(0, {100u, 100u}, std::span(&process, 1), c.quotas, names);
-    std::vector<TrackedProcess> order;
+    std::vector<const TrackedProcess*> order;
     ProcessListText list;
     BuildProcessList(history, order, list);
     EXPECT_STREQ(list.quotaNote.data(), c.note);
@@ -71,7 +71,7 @@ TEST(ProcessList, TheSessionThenTheSoonestThenTheHighestShare) {
     };
     history.Record(n * 3600, {12000u + n, 9000}, processes, {}, names);
   }
-  std::vector<TrackedProcess> order;
+  std::vector<const TrackedProcess*> order;
   order.reserve(kMaxTrackedProcesses);
   ProcessListText list;
   BuildProcessList(history, order, list);
@@ -98,7 +98,7 @@ TEST(ProcessList, ShowsFifteenRowsCountsTheRestAndAllocatesNothingOnceReserved) 
   std::vector<ProcessGuiObjects> processes;
   for (std::uint32_t id = 1; id <= 300; ++id) processes.push_back({id * 4, id, 1, true, 1});
   history.Record(0, {std::nullopt, std::nullopt}, processes, {}, names);
-  std::vector<TrackedProcess> order;
+  std::vector<const TrackedProcess*> order;
   order.reserve(kMaxTrackedProcesses);
   ProcessListText list;
   const std::uint64_t before = test::AllocationCount();
@@ -122,6 +122,47 @@ TEST(ProcessList, ShowsFifteenRowsCountsTheRestAndAllocatesNothingOnceReserved) 
   }
   BuildProcessList(history, order, list, 284);
   EXPECT_EQ(list.more, 1u);
+}
+
+// What a refresh repaints: the cells whose text changed, a whole line whose colour changed, the footer when its
+// text changed, and nothing for lists that show the same.
+TEST(ProcessList, CellsThatDifferAreTheOnesShownDifferently) {
+  ProcessListText before;
+  std::strcpy(before.session.columns[2].data(), "12,011");
+  std::strcpy(before.rows[0].columns[0].data(), "leaky.exe");
+  std::strcpy(before.rows[0].columns[5].data(), "+5,000");
+  before.shown = 1;
+  before.total = 1;
+  struct Case {
+    const char* name;
+    void (*change)(ProcessListText&);
+    std::size_t line;
+    std::uint8_t columns;
+  };
+  const Case cases[] = {
+      {"the session's GDI", [](ProcessListText& l) { std::strcpy(l.session.columns[2].data(), "12,012"); }, 0, 0x04},
+      {"a row's growth", [](ProcessListText& l) { std::strcpy(l.rows[0].columns[5].data(), "+5,001"); }, 1, 0x20},
+      {"a row's colour", [](ProcessListText& l) { l.rows[0].fullSoon = true; }, 1, 0x7F},
+      {"a second row", [](ProcessListText& l) { std::strcpy(l.rows[1].columns[1].data(), "88"); }, 2, 0x02},
+      {"the last row", [](ProcessListText& l) { std::strcpy(l.rows[14].columns[6].data(), "-"); }, 15, 0x40},
+      {"more below", [](ProcessListText& l) { l.more = 3; }, kFooterLine, 0x01},
+      {"none counted", [](ProcessListText& l) { l.shown = 0; }, kFooterLine, 0x01},
+      {"the quotas' note", [](ProcessListText& l) { std::strcpy(l.quotaNote.data(), "GDI quota 256"); }, kFooterLine, 0x01},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ProcessListText after = before;
+    c.change(after);
+    const ChangedCells changed = CellsThatDiffer(before, after);
+    EXPECT_TRUE(changed.Any());
+    for (std::size_t line = 0; line < kProcessListLines; ++line) {
+      EXPECT_EQ(changed.lines[line], line == c.line ? c.columns : 0) << "line " << line;
+    }
+  }
+  // The total and the place of the first row are the scroll bar's, not the table's.
+  ProcessListText same = before;
+  same.total = 40;
+  EXPECT_FALSE(CellsThatDiffer(before, same).Any());
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(ShareRounding, EveryViewReadsTheBarsFigure) {
 
     const GuiObjectHistory* history = cycle.probe.GuiObjectOutlooks();
     ASSERT_NE(history, nullptr);
-    std::vector<TrackedProcess> order;
+    std::vector<const TrackedProcess*> order;
     ProcessListText list;
     BuildProcessList(*history, order, list);
     ASSERT_EQ(list.shown, 1u);
@@ -99,7 +99,7 @@ TEST(ShareRounding, TheSessionsCellNamesItsLargerShare) {
     }
     Cycle cycle(ParsedHost(text));
     for (std::uint32_t sample = 0; sample < 12; ++sample) cycle.SampleAt(10000 + 2000 * sample);
-    std::vector<TrackedProcess> order;
+    std::vector<const TrackedProcess*> order;
     ProcessListText list;
     BuildProcessList(*cycle.probe.GuiObjectOutlooks(), order, list);
     EXPECT_STREQ(list.session.columns[4].data(), c.cell);

@@ -308,6 +308,48 @@ TEST_F(NotificationAreaTest, TheFaceAndTheTooltipAreHandedOnlyWhenTheyChange) {
   EXPECT_EQ(Handed[0].icon[6 * 16 + 1], kBlack);
 }
 
+// While the window itself shows the figures, a new figure on the icon waits 30 s from the last face handed (by the
+// sample's tick, edge and one past); the bell does not wait, and a window that is minimised gets the figure at once.
+TEST_F(NotificationAreaTest, WhileTheWindowIsShownANewFigureWaitsThirtySecondsButTheBellDoesNot) {
+  BuildAndSample();
+  ShowWindow(main(), SW_SHOWNORMAL);
+  DrainMessages();
+  ResourceState state = TheResourceState;
+  const std::uint32_t start = state.LastSampleTick;
+  Handed.clear();
+  state.GdiPercent = 60;
+  for (const std::uint32_t after : {1000u, 29999u}) {
+    state.LastSampleTick = start + after;
+    TheNotificationIcon.Refresh(state);
+  }
+  EXPECT_TRUE(Handed.empty()) << "the figure waits while the window shows it";
+  state.LastSampleTick = start + 30000;
+  TheNotificationIcon.Refresh(state);
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
+  EXPECT_EQ(Handed[0].icon[6 * 16 + 11], kBlack) << "the 6's top";
+
+  // An alarm: the bell is handed at the next sample.
+  Handed.clear();
+  state.LastSampleTick += 1000;
+  state.AlarmActive = 1;
+  TheNotificationIcon.Refresh(state);
+  ASSERT_EQ(Handed.size(), 1u);
+  EXPECT_EQ(Handed[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
+
+  // A figure that waits is handed as soon as the window is minimised.
+  Handed.clear();
+  state.LastSampleTick += 1000;
+  state.GdiPercent = 70;
+  TheResourceState = state;
+  TheNotificationIcon.Refresh(state);
+  EXPECT_TRUE(Handed.empty());
+  ShowWindow(main(), SW_MINIMIZE);
+  DrainMessages();
+  ASSERT_EQ(CallsOf(NIM_MODIFY).size(), 1u);
+  EXPECT_EQ(CallsOf(NIM_MODIFY)[0].flags, static_cast<UINT>(NIF_ICON | NIF_TIP | NIF_SHOWTIP));
+}
+
 TEST_F(NotificationAreaTest, OneBalloonWhenAnAlarmStartsToStandAndAgainOnlyAfterItCleared) {
   TheMonitorSettings = MonitorSettings{};
   BuildAndSample();  // GDI 50 %: under the default 80 %

@@ -16,6 +16,7 @@
 #include "sampling/scenario_file.h"
 #include "settings/monitor_settings.h"
 #include "tests/win/main_window_fixture.h"
+#include "tests/win/pixel_canvas.h"
 #include "tests/win/running_program.h"
 #include "tests/win/win_test_support.h"
 #include "tests/win/window_test_helpers.h"
@@ -117,6 +118,99 @@ TEST_F(ProcessWindowTest, TheScrollBarMovesTheRowsWithinTheList) {
     EXPECT_EQ(info.nPage, 15u);
     EXPECT_EQ(info.nPos, static_cast<int>(step.first));
   }
+}
+
+// The window's client as the screen shows it.
+std::vector<COLORREF> ClientPixels(HWND window) {
+  RECT client{};
+  GetClientRect(window, &client);
+  PixelCanvas canvas(client.right, client.bottom);
+  HDC dc = GetDC(window);
+  BitBlt(canvas.dc(), 0, 0, client.right, client.bottom, dc, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < client.bottom; ++y) {
+    for (int x = 0; x < client.right; ++x) pixels.push_back(canvas.At(x, y));
+  }
+  return pixels;
+}
+
+// The update region's rectangles, as (left, top, right, bottom); none when nothing is to be painted.
+std::vector<RECT> UpdateRects(HWND window) {
+  HRGN region = CreateRectRgn(0, 0, 0, 0);
+  std::vector<RECT> rects;
+  if (GetUpdateRgn(window, region, FALSE) != NULLREGION) {
+    const DWORD bytes = GetRegionData(region, 0, nullptr);
+    std::vector<char> data(bytes);
+    auto* header = reinterpret_cast<RGNDATA*>(data.data());
+    GetRegionData(region, bytes, header);
+    const auto* first = reinterpret_cast<const RECT*>(header->Buffer);
+    rects.assign(first, first + header->rdh.nCount);
+  }
+  DeleteObject(region);
+  return rects;
+}
+
+std::string Describe(const std::vector<RECT>& rects) {
+  std::string text;
+  for (const RECT& r : rects) {
+    text += "(" + std::to_string(r.left) + "," + std::to_string(r.top) + "," + std::to_string(r.right) + "," +
+            std::to_string(r.bottom) + ") ";
+  }
+  return text;
+}
+
+// A strip of samples: one where only b.exe's GDI count changes repaints that one cell, one where nothing changes
+// repaints nothing, and what the partial repaint leaves on the screen is what a whole repaint draws.
+TEST_F(ProcessWindowTest, ASampleRepaintsOnlyTheCellsThatChangedAndNothingWhenNoneDid) {
+  ShowOnScenario(app_,
+                 "[host]\nphysical memory = 8G\n"
+                 "[process]\nname = a\nimage = a.exe\nid = 40\n"
+                 "[process]\nname = b\nimage = b.exe\nid = 80\n"
+                 "[process]\nname = c\nimage = c.exe\nid = 120\n"
+                 "[timeline]\nfree=4G gdi=9000 user=5000 a=100/10 b=200/20 c=300/30 repeat=3\n"
+                 "b=150/20 repeat=3\n");
+  const auto sample = [&] {
+    probe_.ReadFreeSpace();
+    ReadGdiHeap(probe_);
+    RefreshProcessWindow();
+  };
+  sample();
+  SendMessageW(main(), WM_SYSCOMMAND, CM_PROCESSES, 0);
+  ASSERT_NE(ProcessWindow, nullptr);
+  HWND window = ProcessWindow->HWindow;
+  UpdateWindow(window);
+  DrainMessages();
+  ASSERT_TRUE(UpdateRects(window).empty());
+  const std::vector<COLORREF> before = ClientPixels(window);
+
+  sample();  // the second step: the same counts
+  EXPECT_EQ(Describe(UpdateRects(window)), "") << "nothing changed, nothing to paint";
+
+  sample();  // b.exe, the second row (c.exe holds the most), 200 -> 150 GDI objects, its share still 2%
+  EXPECT_EQ(Describe(UpdateRects(window)), "(222,72,286,88) ") << "b.exe's GDI cell alone";
+  UpdateWindow(window);
+  DrainMessages();
+  const std::vector<COLORREF> partly = ClientPixels(window);
+  InvalidateRect(window, nullptr, TRUE);
+  UpdateWindow(window);
+  DrainMessages();
+  const std::vector<COLORREF> whole = ClientPixels(window);
+  ASSERT_EQ(partly.size(), whole.size());
+  ASSERT_EQ(before.size(), whole.size());
+  std::size_t differing = 0, newInCell = 0, newElsewhere = 0;
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    differing += partly[i] != whole[i] ? 1 : 0;
+    const int x = static_cast<int>(i % 640), y = static_cast<int>(i / 640);
+    const bool inCell = x >= 222 && x < 286 && y >= 72 && y < 88;
+    if (partly[i] != before[i]) ++(inCell ? newInCell : newElsewhere);
+  }
+  EXPECT_EQ(differing, 0u) << "pixels the partial repaint left otherwise than a whole one";
+  EXPECT_GT(newInCell, 0u) << "the new figure is on the screen";
+  EXPECT_EQ(newElsewhere, 0u);
+
+  sample();  // the same again
+  EXPECT_EQ(Describe(UpdateRects(window)), "");
 }
 
 TEST_F(ProcessWindowTest, ADescribedWindows3MachineHasNone) {
