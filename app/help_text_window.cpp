@@ -183,9 +183,10 @@ bool RegisterHelpTextClass() {
 
 bool MakeControls(HWND window, HelpTextRole role) {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"",
-                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL, 0, 0,
-                              0, 0, window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
+  constexpr DWORD kTextStyle =
+      WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
+  HWND text = CreateWindowExW(WS_EX_CLIENTEDGE, L"Edit", L"", kTextStyle, 0, 0, 0, 0, window,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(kTextId)), instance, nullptr);
   if (!text) return false;
   SendMessageW(text, EM_SETLIMITTEXT, 0, 0);  // the largest text the control takes
   if (role == HelpTextRole::OwnHelp) {

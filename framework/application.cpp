@@ -81,17 +81,34 @@ void TApplication::SetKBHandler(TWindow* window) { KBHandlerWnd = window; }
 
 namespace {
 
-// Esc in a secondary window of the program (a top-level window with an owner: History, the processes' window,
-// the help text) closes it, as it closes a dialog box; the main window has no owner and stays. A dialog box
-// answers Esc itself.
-bool ClosedByEscape(const MSG& message) {
-  if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE || !message.hwnd) return false;
-  HWND top = GetAncestor(message.hwnd, GA_ROOT);
-  if (!top || !GetWindow(top, GW_OWNER)) return false;
+// A secondary window of the program: a top-level window with an owner (History, the processes' window, the help
+// window) that is not a dialog box, which answers its keys itself. Null for anything else; the main window has no
+// owner.
+HWND SecondaryWindowOf(HWND window) {
+  HWND top = window ? GetAncestor(window, GA_ROOT) : nullptr;
+  if (!top || !GetWindow(top, GW_OWNER)) return nullptr;
   wchar_t className[8] = L"";
   GetClassNameW(top, className, 8);
-  if (std::wcscmp(className, L"#32770") == 0) return false;
+  return std::wcscmp(className, L"#32770") == 0 ? nullptr : top;
+}
+
+// Esc in a secondary window closes it, as it closes a dialog box.
+bool ClosedByEscape(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_ESCAPE) return false;
+  HWND top = SecondaryWindowOf(message.hwnd);
+  if (!top) return false;
   PostMessageW(top, WM_CLOSE, 0, 0);
+  return true;
+}
+
+// Tab and Shift+Tab in a secondary window that is not the keyboard handler (the help window) move the focus through
+// its tab stops, as in a dialog box.
+bool MovedByTab(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_TAB) return false;
+  HWND top = SecondaryWindowOf(message.hwnd);
+  HWND next = top ? GetNextDlgTabItem(top, message.hwnd, GetKeyState(VK_SHIFT) < 0) : nullptr;
+  if (!next || next == message.hwnd) return false;
+  SetFocus(next);
   return true;
 }
 
@@ -99,8 +116,9 @@ bool ClosedByEscape(const MSG& message) {
 
 bool TApplication::ProcessAppMsg(MSG& message) {
   if (ClosedByEscape(message)) return true;
-  if (!KBHandlerWnd || !KBHandlerWnd->HWindow || !IsWindow(KBHandlerWnd->HWindow)) return false;
-  return IsDialogMessageW(KBHandlerWnd->HWindow, &message) != FALSE;
+  const bool handler = KBHandlerWnd && KBHandlerWnd->HWindow && IsWindow(KBHandlerWnd->HWindow);
+  if (handler && IsDialogMessageW(KBHandlerWnd->HWindow, &message) != FALSE) return true;
+  return MovedByTab(message);
 }
 
 void TApplication::MessageLoop() {

@@ -363,10 +363,10 @@ int VisibleWindowsOf(DWORD processId) {
   } search{processId, 0};
   EnumWindows(
       [](HWND window, LPARAM found) -> BOOL {
-        auto& search = *reinterpret_cast<Search*>(found);
+        auto& seen = *reinterpret_cast<Search*>(found);
         DWORD owner = 0;
         GetWindowThreadProcessId(window, &owner);
-        search.count += owner == search.processId && IsWindowVisible(window);
+        seen.count += owner == seen.processId && IsWindowVisible(window);
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&search));

@@ -163,6 +163,31 @@ TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
   EXPECT_TRUE(IsWindow(window_->HWindow));
 }
 
+// Tab moves the help window's focus from its text to "Open in &Browser" and round again, as in a dialog box.
+TEST_F(KeyboardTest, TabReachesTheHelpWindowsButton) {
+  ShowActive();
+  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
+                           HelpTextRole::OwnHelp));
+  app_.Pump();
+  HWND help = Find(kHelpTextCaption);
+  ASSERT_NE(help, nullptr);
+  SetForegroundWindow(help);
+  app_.Pump();
+  HWND text = GetFocus();
+  ASSERT_TRUE(IsChild(help, text)) << "the text has the focus";
+  PressKey(VK_TAB);
+  app_.Pump();
+  wchar_t label[32] = L"";
+  GetWindowTextW(GetFocus(), label, 32);
+  EXPECT_STREQ(label, kOpenInBrowserText);
+  PressKey(VK_TAB);
+  app_.Pump();
+  EXPECT_EQ(GetFocus(), text) << "wraps to the text";
+  EXPECT_TRUE(IsWindow(help));
+  DestroyWindow(help);
+  app_.Pump();
+}
+
 // Enter presses the default button: in the history window its OK, which closes it.
 TEST_F(KeyboardTest, EnterPressesTheDefaultButton) {
   ShowActive();

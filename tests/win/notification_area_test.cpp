@@ -503,7 +503,9 @@ TEST_F(NotificationAreaTest, TheShellsTooltipIsDownWhileTheMenuIsUp) {
     SCOPED_TRACE(tipFirst ? "the tip up first" : "a click at once");
     SetCursorPos(onScreen.x, onScreen.y);
     PostMessageW(tray, WM_MOUSEMOVE, 0, at);
-    if (tipFirst) ASSERT_TRUE(PumpedUntil([] { return ShellTipShown() != nullptr; })) << "the shell shows the tip";
+    if (tipFirst) {
+      ASSERT_TRUE(PumpedUntil([] { return ShellTipShown() != nullptr; })) << "the shell shows the tip";
+    }
 
     TheMenuWatch = {};
     const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
