@@ -88,6 +88,26 @@ class KeyboardTest : public MainWindowFixture {
 
   HWND Find(const wchar_t* caption) const { return FindWindowW(nullptr, caption); }
 
+  // The help window of a machine of today over the active main window, itself made active; null on a failure.
+  HWND ShowHelpActive() {
+    ShowActive();
+    if (HasFatalFailure()) return nullptr;
+    if (!ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
+                      HelpTextRole::OwnHelp)) {
+      ADD_FAILURE() << "the help window could not be made";
+      return nullptr;
+    }
+    app_.Pump();
+    HWND help = Find(kHelpTextCaption);
+    if (!help) {
+      ADD_FAILURE() << "no help window";
+      return nullptr;
+    }
+    SetForegroundWindow(help);
+    app_.Pump();
+    return help;
+  }
+
   KeyLoop app_{L"GVT 1.3", GetModuleHandleW(nullptr), nullptr, L"", SW_SHOWNORMAL};
 };
 
@@ -148,14 +168,9 @@ TEST_F(KeyboardTest, TabAndShiftTabWalkTheButtonsBothWays) {
 
 // The help window of a machine of today closes at Esc from its text as the others do.
 TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
-  ShowActive();
-  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
-                           HelpTextRole::OwnHelp));
-  app_.Pump();
-  HWND help = Find(kHelpTextCaption);
+  HWND help = nullptr;
+  ASSERT_NO_FATAL_FAILURE(help = ShowHelpActive());
   ASSERT_NE(help, nullptr);
-  SetForegroundWindow(help);
-  app_.Pump();
   ASSERT_TRUE(IsChild(help, GetFocus())) << "the text has the focus";
   PressKey(VK_ESCAPE);
   app_.Pump();
@@ -165,14 +180,9 @@ TEST_F(KeyboardTest, EscClosesTheHelpTextWindow) {
 
 // Tab moves the help window's focus from its text to "Open in &Browser" and round again, as in a dialog box.
 TEST_F(KeyboardTest, TabReachesTheHelpWindowsButton) {
-  ShowActive();
-  ASSERT_TRUE(ShowHelpText(window_->HWindow, (RunnerFolder() / L"GALEMETR.HTM").wstring(), HelpTopic::Contents,
-                           HelpTextRole::OwnHelp));
-  app_.Pump();
-  HWND help = Find(kHelpTextCaption);
+  HWND help = nullptr;
+  ASSERT_NO_FATAL_FAILURE(help = ShowHelpActive());
   ASSERT_NE(help, nullptr);
-  SetForegroundWindow(help);
-  app_.Pump();
   HWND text = GetFocus();
   ASSERT_TRUE(IsChild(help, text)) << "the text has the focus";
   PressKey(VK_TAB);
